@@ -1,0 +1,136 @@
+#include "camera_driver.h"
+
+#include <utility>
+
+#include "driver_library_name.h"
+
+namespace zelcam {
+
+CameraDriver::CameraDriver(std::unique_ptr<LibraryLoader> loader, std::string libraryName)
+    : loader_(std::move(loader)), libraryName_(std::move(libraryName)) {}
+
+CameraDriver& CameraDriver::Instance() {
+  // Deliberately never destroyed: an open camera and its library stay held
+  // until the process ends, and no static destructor unloads code that the
+  // driver may still be running.
+  static CameraDriver* const instance =
+      new CameraDriver(MakePlatformLibraryLoader(), kDriverLibraryName);
+  return *instance;
+}
+
+int CameraDriver::Load(bool addRef) {
+  if (moduleHandle_ == nullptr) moduleHandle_ = loader_->Open(libraryName_);
+  if (moduleHandle_ == nullptr) return 0;
+  if (refCount_ == 0) {
+    for (std::size_t i = 0; i < kDriverEntryCount; ++i)
+      entries_[i] = moduleHandle_->Resolve(kDriverEntryNames[i]);
+  }
+  if (addRef || refCount_ == 0) ++refCount_;
+  return 1;
+}
+
+int CameraDriver::Release() {
+  --refCount_;
+  if (refCount_ <= 0) {
+    moduleHandle_.reset();
+    // The addresses died with the library; never leave them callable.
+    entries_.fill(nullptr);
+  }
+  return 1;
+}
+
+EntryAddress CameraDriver::GetEntry(const char* name) {
+  if (moduleHandle_ == nullptr) moduleHandle_ = loader_->Open(libraryName_);
+  if (moduleHandle_ == nullptr) return nullptr;
+  return moduleHandle_->Resolve(name);
+}
+
+template <typename Fn, typename Result, typename... Args>
+Result CameraDriver::Forward(DriverEntry which, Result failure, Args... args) const {
+  const EntryAddress address = entries_[static_cast<std::size_t>(which)];
+  if (address == nullptr) return failure;
+  return reinterpret_cast<Fn>(address)(args...);
+}
+
+ZelCamHandle CameraDriver::OpenCamera(int32_t* typeCode, const char* portName) {
+  if (Load(true) == 0) return nullptr;
+  return Forward<ZelCamOpenCameraFn>(DriverEntry::OpenCamera, ZelCamHandle{nullptr},
+                                     typeCode, portName);
+}
+
+int32_t CameraDriver::CloseCamera(ZelCamHandle camera) {
+  if (moduleHandle_ == nullptr) return 0;
+  const int32_t result =
+      Forward<ZelCamCloseCameraFn>(DriverEntry::CloseCamera, int32_t{0}, camera);
+  if (result != 0) Release();
+  return result;
+}
+
+int32_t CameraDriver::SetConfigParam(ZelCamHandle camera, int32_t id, ZelCamValue value,
+                                     int option) {
+  return Forward<ZelCamSetConfigParamFn>(DriverEntry::SetConfigParam, int32_t{0}, camera,
+                                         id, value, static_cast<int16_t>(option));
+}
+
+int32_t CameraDriver::GetConfigParam(ZelCamHandle camera, int32_t id, ZelCamValue value,
+                                     int option) {
+  return Forward<ZelCamGetConfigParamFn>(DriverEntry::GetConfigParam, int32_t{0}, camera,
+                                         id, value, static_cast<int16_t>(option));
+}
+
+int32_t CameraDriver::RecallParam(int32_t arg1) {
+  return Forward<ZelCamRecallParamFn>(DriverEntry::RecallParam, int32_t{0}, arg1);
+}
+
+int32_t CameraDriver::MemorizeParam(ZelCamHandle camera) {
+  return Forward<ZelCamMemorizeParamFn>(DriverEntry::MemorizeParam, int32_t{0}, camera);
+}
+
+int32_t CameraDriver::SaveConfigFile(int32_t arg1, int32_t arg2) {
+  return Forward<ZelCamSaveConfigFileFn>(DriverEntry::SaveConfigFile, int32_t{0}, arg1, arg2);
+}
+
+int32_t CameraDriver::LoadConfigFile(int32_t arg1, int32_t arg2) {
+  return Forward<ZelCamLoadConfigFileFn>(DriverEntry::LoadConfigFile, int32_t{0}, arg1, arg2);
+}
+
+int32_t CameraDriver::GetLastError() {
+  return Forward<ZelCamGetLastErrorFn>(DriverEntry::GetLastError, int32_t{0});
+}
+
+int32_t CameraDriver::GetLinkStatus(int32_t arg1) {
+  return Forward<ZelCamGetLinkStatusFn>(DriverEntry::GetLinkStatus, int32_t{0}, arg1);
+}
+
+int32_t CameraDriver::CalExposeRange(ZelCamHandle camera, int32_t* minLines,
+                                     int32_t* maxLines) {
+  return Forward<ZelCamCalExposeRangeFn>(DriverEntry::CalExposeRange, int32_t{0}, camera,
+                                         minLines, maxLines);
+}
+
+int32_t CameraDriver::CalFrameRate(int32_t arg1, int32_t arg2) {
+  return Forward<ZelCamCalFrameRateFn>(DriverEntry::CalFrameRate, int32_t{0}, arg1, arg2);
+}
+
+int32_t CameraDriver::CalExposeTime(ZelCamHandle camera, int32_t lines) {
+  return Forward<ZelCamCalExposeTimeFn>(DriverEntry::CalExposeTime, int32_t{0}, camera, lines);
+}
+
+int32_t CameraDriver::CalExposeLine(ZelCamHandle camera, int32_t microseconds) {
+  return Forward<ZelCamCalExposeLineFn>(DriverEntry::CalExposeLine, int32_t{0}, camera,
+                                        microseconds);
+}
+
+int32_t CameraDriver::GetTypeCode(ZelCamHandle camera, const char** typeName) {
+  return Forward<ZelCamGetTypeCodeFn>(DriverEntry::GetTypeCode, int32_t{0}, camera, typeName);
+}
+
+int32_t CameraDriver::GetVerCode(ZelCamHandle camera, void* reserved) {
+  return Forward<ZelCamGetVerCodeFn>(DriverEntry::GetVerCode, int32_t{0}, camera, reserved);
+}
+
+int32_t CameraDriver::GetDriverVer(int32_t arg1, int32_t arg2) {
+  return Forward<ZelCamGetDriverVerFn>(DriverEntry::GetDriverVer, int32_t{0}, arg1, arg2);
+}
+
+}  // namespace zelcam

@@ -1,0 +1,155 @@
+// The binding through the platform's real loader, on the probe libraries
+// built beside this test (see CMakeLists.txt for where each copy lives).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "camera_driver.h"
+#include "driver_library_name.h"
+
+#if defined(_WIN32)
+#include <direct.h>
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <unistd.h>
+#endif
+
+namespace zelcam {
+namespace {
+
+int Counter(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value ? std::atoi(value) : 0;
+}
+
+// Whether the probe library at path is mapped into this process right now.
+bool IsResident(const std::string& path) {
+#if defined(_WIN32)
+  return GetModuleHandleA(path.c_str()) != nullptr;
+#else
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle != nullptr) dlclose(handle);
+  return handle != nullptr;
+#endif
+}
+
+void ChangeDirectory(const char* path) {
+#if defined(_WIN32)
+  ASSERT_EQ(_chdir(path), 0);
+#else
+  ASSERT_EQ(chdir(path), 0);
+#endif
+}
+
+const std::string kSearchCopy = std::string(PROBE_SEARCH_DIR) + "/" + kDriverLibraryName;
+
+TEST(PlatformBinding, LoadsFromSearchPathCountsAndUnloads) {
+  CameraDriver driver(MakePlatformLibraryLoader(), kDriverLibraryName);
+  int32_t typeCode = -1;
+  const int loadsBefore = Counter("ZELCAM_PROBE_LOADS");
+  const int unloadsBefore = Counter("ZELCAM_PROBE_UNLOADS");
+
+  ZelCamHandle camera = driver.OpenCamera(&typeCode, "COM1");
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(typeCode, 7);
+  EXPECT_TRUE(IsResident(kSearchCopy));
+  EXPECT_EQ(driver.GetDriverVer(0, 0), 1) << "the search-path copy must answer";
+  EXPECT_EQ(Counter("ZELCAM_PROBE_LOADS"), loadsBefore + 1);
+  for (std::size_t i = 0; i < kDriverEntryCount; ++i)
+    EXPECT_NE(driver.entry(static_cast<DriverEntry>(i)), nullptr) << kDriverEntryNames[i];
+
+  ASSERT_NE(driver.OpenCamera(&typeCode, "COM1"), nullptr);
+  EXPECT_EQ(driver.CloseCamera(camera), 1);
+  EXPECT_TRUE(IsResident(kSearchCopy));
+  EXPECT_EQ(driver.CloseCamera(camera), 1);
+  EXPECT_FALSE(IsResident(kSearchCopy));
+  EXPECT_EQ(Counter("ZELCAM_PROBE_UNLOADS"), unloadsBefore + 1);
+
+  // Loaded and resolved afresh by the next open.
+  camera = driver.OpenCamera(&typeCode, "COM1");
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(Counter("ZELCAM_PROBE_LOADS"), loadsBefore + 2);
+  EXPECT_EQ(driver.CloseCamera(camera), 1);
+}
+
+TEST(PlatformBinding, ForwardsArgumentsAndResults) {
+  CameraDriver driver(MakePlatformLibraryLoader(), kDriverLibraryName);
+  int32_t typeCode = -1;
+  ZelCamHandle camera = driver.OpenCamera(&typeCode, "COM1");
+  ASSERT_NE(camera, nullptr);
+  int32_t record[42] = {};
+  EXPECT_EQ(driver.SetConfigParam(camera, -2, reinterpret_cast<ZelCamValue>(record), 2), 1);
+  EXPECT_EQ(record[0], 4002);
+  EXPECT_EQ(driver.GetConfigParam(camera, -1, 0, 0x10007), 7);
+  int32_t low = 0, high = 0;
+  driver.CalExposeRange(camera, &low, &high);
+  EXPECT_EQ(low, 11);
+  EXPECT_EQ(high, 111);
+  EXPECT_EQ(driver.CalExposeTime(camera, 21), 42);
+  EXPECT_EQ(driver.CalExposeLine(camera, 42), 21);
+  const char* name = nullptr;
+  EXPECT_EQ(driver.GetTypeCode(camera, &name), 15);
+  EXPECT_STREQ(name, "PROBE");
+  EXPECT_EQ(driver.GetVerCode(camera, nullptr), 16);
+  EXPECT_EQ(driver.RecallParam(1), 6);
+  EXPECT_EQ(driver.SaveConfigFile(1, 2), 10);
+  EXPECT_EQ(driver.LoadConfigFile(1, 2), 11);
+  EXPECT_EQ(driver.GetLastError(), 9);
+  EXPECT_EQ(driver.GetLinkStatus(1), 11);
+  EXPECT_EQ(driver.CalFrameRate(2, 3), 18);
+  EXPECT_EQ(driver.MemorizeParam(camera), 1);
+  EXPECT_EQ(driver.CloseCamera(camera), 1);
+}
+
+TEST(PlatformBinding, RefusedCloseKeepsTheLibraryLoaded) {
+  CameraDriver driver(MakePlatformLibraryLoader(), kDriverLibraryName);
+  int32_t typeCode = -1;
+  ZelCamHandle stubborn = driver.OpenCamera(&typeCode, "COM2");
+  ASSERT_NE(stubborn, nullptr);
+  EXPECT_EQ(driver.CloseCamera(stubborn), 0);
+  EXPECT_EQ(driver.refCount(), 1);
+  EXPECT_TRUE(IsResident(kSearchCopy));
+  driver.Release();
+  EXPECT_FALSE(IsResident(kSearchCopy));
+}
+
+TEST(PlatformBinding, CopyInCurrentDirectoryIsNeverLoaded) {
+  ChangeDirectory(PROBE_PLANTED_DIR);
+  // The planted directory holds a copy under the driver's own name and one
+  // under a name found nowhere else.
+  CameraDriver sameName(MakePlatformLibraryLoader(), kDriverLibraryName);
+  ASSERT_EQ(sameName.Load(true), 1);
+  EXPECT_EQ(sameName.GetDriverVer(0, 0), 1) << "the planted copy was loaded";
+  sameName.Release();
+
+  CameraDriver onlyHere(MakePlatformLibraryLoader(), PROBE_PLANTED_ONLY_NAME);
+  int32_t typeCode = -1;
+  EXPECT_EQ(onlyHere.OpenCamera(&typeCode, "COM1"), nullptr);
+  EXPECT_EQ(onlyHere.refCount(), 0);
+  EXPECT_FALSE(onlyHere.isLoaded());
+  ChangeDirectory(PROBE_SEARCH_DIR);
+}
+
+TEST(PlatformBinding, MissingLibraryFailsTheOpen) {
+  CameraDriver driver(MakePlatformLibraryLoader(), "zelcamera-not-installed-here");
+  int32_t typeCode = -1;
+  EXPECT_EQ(driver.OpenCamera(&typeCode, "COM1"), nullptr);
+  EXPECT_EQ(driver.refCount(), 0);
+  EXPECT_EQ(driver.CloseCamera(nullptr), 0);
+}
+
+TEST(PlatformBinding, MissingExportIsNeverCalled) {
+  CameraDriver driver(MakePlatformLibraryLoader(), PROBE_PARTIAL_PATH);
+  int32_t typeCode = -1;
+  ZelCamHandle camera = driver.OpenCamera(&typeCode, "COM1");
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(driver.entry(DriverEntry::GetVerCode), nullptr);
+  EXPECT_EQ(driver.GetVerCode(camera, nullptr), 0);
+  EXPECT_EQ(driver.GetDriverVer(0, 0), 3);
+  EXPECT_EQ(driver.CloseCamera(camera), 1);
+}
+
+}  // namespace
+}  // namespace zelcam
