@@ -1,0 +1,237 @@
+#include "camera_control.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "busy_cursor.h"
+#include "control_messages.h"
+
+namespace zelcam {
+
+// The two work-mode choices differ only in these numbers.
+struct CameraControl::ModeChoice {
+  int32_t displayIndex;
+  int32_t recordValue;
+  // Continuous only ever lowers the exposure to the new maximum; edge
+  // trigger only ever raises it to the new minimum.
+  bool clampToMaximum;
+};
+
+namespace {
+
+constexpr std::size_t kPortNameCapacity = CameraControl::kPortNameCapacity;
+
+// Bounded, always terminated.
+void CopyPortName(char (&target)[kPortNameCapacity], const std::string& source) {
+  const std::size_t length = std::min(source.size(), kPortNameCapacity - 1);
+  std::memcpy(target, source.data(), length);
+  target[length] = '\0';
+}
+
+}  // namespace
+
+CameraControl::CameraControl(CameraDriver& driver, ControlView& view, DisplayValues& display,
+                             Allocator allocate)
+    : driver_(driver), view_(view), display_(display), allocate_(allocate) {}
+
+bool CameraControl::Start() {
+  paramBlock_ = AllocateParamBlock(allocate_);
+  if (!paramBlock_) view_.ShowMessage(MessageText(ControlMessage::RecordUnavailable));
+  return paramBlock_ != nullptr;
+}
+
+void CameraControl::End() { paramBlock_.reset(); }
+
+ZelCamValue CameraControl::RecordAddress() const {
+  return reinterpret_cast<ZelCamValue>(paramBlock_.get());
+}
+
+void CameraControl::ResetDisplay() {
+  display_.workMode = -1;
+  display_.gain = 0;
+  display_.exposureUs = 0;
+  display_.statusText = MessageText(ControlMessage::NotConnected);
+  view_.SetFrameRateSelection(-1);
+}
+
+void CameraControl::ReportDriverError() {
+  view_.ShowMessage(DriverErrorText(driver_.GetLastError()));
+}
+
+void CameraControl::ShowRecord() {
+  display_.gain = paramBlock_->gain;
+  display_.exposureUs = driver_.CalExposeTime(cameraHandle_, paramBlock_->exposureLines);
+  display_.workMode = DisplayModeFromRecord(paramBlock_->workMode);
+  view_.SetFrameRateSelection(paramBlock_->frameRateIndex);
+}
+
+void CameraControl::ReadRange(int32_t& minLines, int32_t& maxLines) {
+  // Zero unless the driver writes them, so a driver that leaves them alone
+  // is never compared against garbage.
+  minLines = 0;
+  maxLines = 0;
+  driver_.CalExposeRange(cameraHandle_, &minLines, &maxLines);
+}
+
+void CameraControl::OnSelchangePort() {
+  BusyCursor busy(view_);
+  if (!paramBlock_) return;
+  CopyPortName(portName_, view_.SelectedPort().text);
+  if (cameraHandle_ != nullptr) {
+    driver_.CloseCamera(cameraHandle_);
+    cameraHandle_ = nullptr;
+  }
+  typeCode_ = -1;
+  cameraHandle_ = driver_.OpenCamera(&typeCode_, portName_);
+  if (cameraHandle_ == nullptr) {
+    view_.ShowStatusIcon(StatusIcon::NotConnected);
+    connected_ = 0;
+    ResetDisplay();
+  } else {
+    view_.ShowStatusIcon(StatusIcon::Connected);
+    connected_ = 1;
+    if (driver_.GetConfigParam(cameraHandle_, PARAM_ALL, RecordAddress(), kOptionNone) == 0) {
+      // Nothing from the camera: show zeros, but keep the record well-formed
+      // for the next full read or factory restore.
+      *paramBlock_ = CameraParamBlock{};
+      paramBlock_->size = kParamBlockSize;
+      paramBlock_->headerWord = kParamBlockHeaderWord;
+    }
+    const char* typeName = nullptr;
+    typeCode_ = driver_.GetTypeCode(cameraHandle_, &typeName);
+    driver_.GetVerCode(cameraHandle_, nullptr);
+    // The driver keeps its text; take a copy at once.
+    display_.statusText = typeName != nullptr ? typeName : "";
+    ShowRecord();
+  }
+  view_.Refresh();
+}
+
+void CameraControl::OnCloseCamera() {
+  connected_ = 0;
+  view_.ShowStatusIcon(StatusIcon::NotConnected);
+  if (cameraHandle_ == nullptr) return;
+  driver_.CloseCamera(cameraHandle_);
+  cameraHandle_ = nullptr;
+  ResetDisplay();
+  view_.Refresh();
+}
+
+void CameraControl::ChangeWorkMode(const ModeChoice& choice) {
+  BusyCursor busy(view_);
+  if (!paramBlock_) return;
+  display_.workMode = choice.displayIndex;
+  paramBlock_->workMode = choice.recordValue;
+  if (cameraHandle_ == nullptr) return;
+  if (driver_.SetConfigParam(cameraHandle_, PARAM_WORK_MODE, paramBlock_->workMode,
+                             kOptionNone) != 1) {
+    ReportDriverError();
+    return;
+  }
+  int32_t minLines, maxLines;
+  ReadRange(minLines, maxLines);
+  const int32_t exposure = paramBlock_->exposureLines;
+  const bool outside = choice.clampToMaximum ? exposure > maxLines : exposure < minLines;
+  if (outside) {
+    const int32_t bound = choice.clampToMaximum ? maxLines : minLines;
+    paramBlock_->exposureLines = bound;
+    display_.exposureUs = driver_.CalExposeTime(cameraHandle_, bound);
+    if (driver_.SetConfigParam(cameraHandle_, PARAM_EXPOSURE, bound, kOptionNone) != 1)
+      ReportDriverError();
+  }
+  busy.Restore();
+  view_.Refresh();
+}
+
+void CameraControl::OnModeContinuous() { ChangeWorkMode({0, 1, true}); }
+
+void CameraControl::OnModeEdgeTrigger() { ChangeWorkMode({1, 2, false}); }
+
+void CameraControl::OnApplyExposure() {
+  BusyCursor busy(view_);
+  if (!paramBlock_) return;
+  view_.ReadFields();
+  if (cameraHandle_ == nullptr) return;
+  int32_t minLines, maxLines;
+  ReadRange(minLines, maxLines);
+  int32_t lines = driver_.CalExposeLine(cameraHandle_, display_.exposureUs);
+  if (lines < minLines) {
+    lines = minLines;
+  } else if (lines > maxLines) {
+    lines = maxLines;
+  }
+  paramBlock_->exposureLines = lines;
+  if (driver_.SetConfigParam(cameraHandle_, PARAM_EXPOSURE, lines, kOptionNone) != 1)
+    ReportDriverError();
+  // Show what was really set, after rounding to whole lines and clamping.
+  display_.exposureUs = driver_.CalExposeTime(cameraHandle_, paramBlock_->exposureLines);
+  busy.Restore();
+  view_.Refresh();
+}
+
+void CameraControl::OnSelchangeFrameRate() {
+  if (!paramBlock_) return;
+  view_.ReadFields();
+  BusyCursor busy(view_);
+  paramBlock_->frameRateIndex = view_.FrameRateSelection();
+  if (cameraHandle_ == nullptr) return;
+  if (driver_.SetConfigParam(cameraHandle_, PARAM_FRAME_RATE, paramBlock_->frameRateIndex,
+                             kOptionNone) != 1)
+    ReportDriverError();
+  int32_t minLines, maxLines;
+  ReadRange(minLines, maxLines);
+  // Only the shown time follows the new range; the exposure itself is sent
+  // when the user applies it.
+  if (driver_.CalExposeLine(cameraHandle_, display_.exposureUs) > maxLines)
+    display_.exposureUs = driver_.CalExposeTime(cameraHandle_, maxLines);
+  busy.Restore();
+  view_.Refresh();
+}
+
+void CameraControl::OnApplyGain() {
+  BusyCursor busy(view_);
+  if (!paramBlock_) return;
+  view_.ReadFields();
+  if (display_.gain > kGainMax || display_.gain < kGainMin) {
+    busy.Restore();
+    view_.ShowMessage(MessageText(ControlMessage::GainOutOfRange));
+    return;
+  }
+  paramBlock_->gain = display_.gain;
+  if (cameraHandle_ == nullptr) return;
+  if (driver_.SetConfigParam(cameraHandle_, PARAM_GAIN, display_.gain, kOptionNone) != 1)
+    ReportDriverError();
+}
+
+void CameraControl::OnStoreToMemory() {
+  BusyCursor busy(view_);
+  if (cameraHandle_ == nullptr) return;
+  if (driver_.MemorizeParam(cameraHandle_) == 0) {
+    // The camera is treated as lost, but the handle is kept so the other
+    // buttons still reach it.
+    connected_ = 0;
+    typeCode_ = 0;
+    ResetDisplay();
+    view_.ShowStatusIcon(StatusIcon::NotConnected);
+  }
+  busy.Restore();
+  view_.Refresh();
+}
+
+void CameraControl::OnRestoreFactory() {
+  BusyCursor busy(view_);
+  if (!paramBlock_) return;
+  if (cameraHandle_ == nullptr) return;
+  if (driver_.SetConfigParam(cameraHandle_, PARAM_FACTORY, RecordAddress(), kOptionFactory) !=
+      1) {
+    ReportDriverError();
+    connected_ = 0;
+    typeCode_ = 0;
+  }
+  ShowRecord();
+  busy.Restore();
+  view_.Refresh();
+}
+
+}  // namespace zelcam

@@ -1,0 +1,29 @@
+// The texts the camera control shows.
+#ifndef ZELCAM_CONTROL_CONTROL_MESSAGES_H
+#define ZELCAM_CONTROL_CONTROL_MESSAGES_H
+
+#include <cstdint>
+#include <string>
+
+namespace zelcam {
+
+enum class ControlMessage {
+  NotConnected,       // the status line when no camera is open
+  GainOutOfRange,     // a gain outside kGainMin..kGainMax was typed
+  RecordUnavailable,  // the parameter record could not be allocated
+  Count
+};
+
+inline constexpr int32_t kGainMin = 0;
+inline constexpr int32_t kGainMax = 1023;
+
+// UTF-8 text of a message.
+const char* MessageText(ControlMessage message);
+
+// The box shown when the driver refuses an operation. The code's meaning is
+// the driver's own: it is shown as given, in decimal and hexadecimal.
+std::string DriverErrorText(int32_t lastError);
+
+}  // namespace zelcam
+
+#endif

@@ -1,0 +1,141 @@
+// Gain, store to memory and factory restore.
+#include <gtest/gtest.h>
+
+#include "control_fixture.h"
+#include "control_messages.h"
+
+namespace zelcam::testing {
+namespace {
+
+struct GainCase {
+  int32_t typed;
+  bool sent;
+};
+
+std::ostream& operator<<(std::ostream& out, const GainCase& c) {
+  return out << "gain " << c.typed;
+}
+
+class ApplyGain : public ControlTest, public ::testing::WithParamInterface<GainCase> {};
+
+TEST_P(ApplyGain, SendsOnlyGainsFromZeroTo1023) {
+  const GainCase c = GetParam();
+  Connect();
+  view.typed.gain = c.typed;
+  control.OnApplyGain();
+  if (c.sent) {
+    EXPECT_EQ(log, (EventLog{"view:busy", "view:read", "Set(1," + std::to_string(c.typed) + ",0)",
+                             "view:normal"}))
+        << "no refresh after a gain";
+    EXPECT_EQ(record().gain, c.typed);
+    EXPECT_TRUE(view.messages.empty());
+  } else {
+    EXPECT_EQ(log, (EventLog{"view:busy", "view:read", "view:normal", "view:message"}));
+    EXPECT_EQ(record().gain, 100) << "the record is untouched";
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_NE(view.messages[0].find("0 到 1023"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, ApplyGain,
+                         ::testing::Values(GainCase{0, true}, GainCase{1023, true},
+                                           GainCase{512, true}, GainCase{1024, false},
+                                           GainCase{-1, false}, GainCase{INT32_MIN, false}));
+
+TEST_F(ControlTest, RefusedGainIsReported) {
+  Connect();
+  camera.setResults[PARAM_GAIN] = 2;  // anything but 1 is a refusal
+  view.typed.gain = 300;
+  control.OnApplyGain();
+  EXPECT_EQ(log, (EventLog{"view:busy", "view:read", "Set(1,300,0)", "LastError",
+                           "view:message", "view:normal"}));
+}
+
+TEST_F(ControlTest, GainWithoutCameraIsOnlyRecorded) {
+  view.typed.gain = 300;
+  control.OnApplyGain();
+  EXPECT_EQ(log, (EventLog{"view:busy", "view:read", "view:normal"}));
+  EXPECT_EQ(record().gain, 300);
+}
+
+TEST_F(ControlTest, GainThatIsNotAWholeNumberKeepsThePreviousValue) {
+  Connect();
+  view.typed.gain.reset();
+  control.OnApplyGain();
+  EXPECT_EQ(log, (EventLog{"view:busy", "view:read", "view:prompt", "Set(1,100,0)",
+                           "view:normal"}));
+}
+
+TEST_F(ControlTest, StoreKeepsTheDisplay) {
+  Connect();
+  control.OnStoreToMemory();
+  EXPECT_EQ(log, (EventLog{"view:busy", "Memorize", "view:normal", "view:refresh"}));
+  EXPECT_EQ(view.shown.gain, 100);
+  EXPECT_EQ(control.connected(), 1);
+}
+
+TEST_F(ControlTest, FailedStoreShowsNotConnectedAndTurnsTheIconRedButKeepsTheHandle) {
+  Connect();
+  camera.memorizeResult = 0;
+  control.OnStoreToMemory();
+  EXPECT_EQ(log, (EventLog{"view:busy", "Memorize", "view:rate=-1", "view:icon130",
+                           "view:normal", "view:refresh"}));
+  EXPECT_EQ(control.connected(), 0);
+  EXPECT_EQ(control.typeCode(), 0);
+  EXPECT_EQ(view.shown.statusText, MessageText(ControlMessage::NotConnected));
+  EXPECT_EQ(view.shown.gain, 0);
+  EXPECT_EQ(view.shown.workMode, -1);
+  EXPECT_TRUE(view.messages.empty());
+  ASSERT_NE(control.cameraHandle(), nullptr);
+
+  // The other buttons still reach the camera.
+  log.clear();
+  view.typed.gain = 9;
+  control.OnApplyGain();
+  EXPECT_EQ(log[2], "Set(1,9,0)");
+}
+
+TEST_F(ControlTest, StoreWithoutCameraOnlyShowsTheBusyCursor) {
+  control.OnStoreToMemory();
+  EXPECT_EQ(log, (EventLog{"view:busy", "view:normal"}));
+}
+
+TEST_F(ControlTest, FactoryRestoreShowsAllFourSettingsFromTheRecord) {
+  Connect();
+  camera.factory = MakeRecord(7, 2, 600, 3);
+  control.OnRestoreFactory();
+  EXPECT_EQ(log, (EventLog{"view:busy", "Set(-2,record,2)", "ExposeTime(600)", "view:rate=3",
+                           "view:normal", "view:refresh"}));
+  EXPECT_EQ(view.shown.gain, 7);
+  EXPECT_EQ(view.shown.exposureUs, 2400);
+  EXPECT_EQ(view.shown.workMode, 1);
+  EXPECT_EQ(view.frameRate, 3);
+  EXPECT_EQ(record().exposureLines, 600);
+  EXPECT_EQ(camera.seenSize, 168);
+  EXPECT_EQ(control.connected(), 1);
+}
+
+TEST_F(ControlTest, RefusedFactoryRestoreIsReportedAndShowsTheRecordAsItStands) {
+  Connect();
+  camera.setResults[PARAM_FACTORY] = 0;
+  control.OnRestoreFactory();
+  EXPECT_EQ(log, (EventLog{"view:busy", "Set(-2,record,2)", "LastError", "view:message",
+                           "ExposeTime(250)", "view:rate=2", "view:normal", "view:refresh"}));
+  EXPECT_EQ(control.connected(), 0);
+  EXPECT_EQ(control.typeCode(), 0);
+  EXPECT_EQ(view.shown.gain, 100);
+}
+
+TEST_F(ControlTest, FactoryRestoreWithoutCameraDoesNothing) {
+  control.OnRestoreFactory();
+  EXPECT_EQ(log, (EventLog{"view:busy", "view:normal"}));
+}
+
+TEST(DriverErrorText, ShowsTheCodeInDecimalAndHex) {
+  const std::string text = DriverErrorText(-2);
+  EXPECT_NE(text.find("-2"), std::string::npos) << text;
+  EXPECT_NE(text.find("0xFFFFFFFE"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace zelcam::testing

@@ -1,0 +1,126 @@
+#include "scripted_camera.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zelcam::testing {
+namespace {
+
+ScriptedCamera* active = nullptr;
+int handleToken = 0;
+
+std::string Args(std::initializer_list<long long> values) {
+  std::string text;
+  for (long long v : values) text += (text.empty() ? "" : ",") + std::to_string(v);
+  return text;
+}
+
+void Log(const std::string& event) { active->log.push_back(event); }
+
+ZelCamHandle ZELCAM_CALL Open(int32_t* typeCode, const char* port) {
+  Log(std::string("Open(") + port + ",typeCode=" + std::to_string(*typeCode) + ")");
+  const auto& ports = active->presentPorts;
+  if (std::find(ports.begin(), ports.end(), port) == ports.end()) return nullptr;
+  return &handleToken;
+}
+int32_t ZELCAM_CALL Close(ZelCamHandle) {
+  Log("Close");
+  return active->closeResult;
+}
+void CopyRecord(ZelCamValue address, const CameraParamBlock& source) {
+  auto* record = reinterpret_cast<CameraParamBlock*>(address);
+  active->seenSize = record->size;
+  active->seenHeaderWord = record->headerWord;
+  *record = source;
+}
+int32_t ZELCAM_CALL Set(ZelCamHandle, int32_t id, ZelCamValue value, int16_t option) {
+  if (id == -2) {
+    Log("Set(-2,record," + std::to_string(option) + ")");
+    const auto found = active->setResults.find(id);
+    if (found == active->setResults.end() || found->second == 1)
+      CopyRecord(value, active->factory);
+    return found == active->setResults.end() ? 1 : found->second;
+  }
+  Log("Set(" + Args({id, static_cast<long long>(value), option}) + ")");
+  const auto found = active->setResults.find(id);
+  return found == active->setResults.end() ? 1 : found->second;
+}
+int32_t ZELCAM_CALL Get(ZelCamHandle, int32_t id, ZelCamValue value, int16_t option) {
+  Log("Get(" + Args({id}) + ",record," + std::to_string(option) + ")");
+  if (active->getAllResult == 0) return 0;
+  CopyRecord(value, active->current);
+  return active->getAllResult;
+}
+int32_t ZELCAM_CALL Memorize(ZelCamHandle) {
+  Log("Memorize");
+  return active->memorizeResult;
+}
+int32_t ZELCAM_CALL LastError() {
+  Log("LastError");
+  return active->lastError;
+}
+int32_t ZELCAM_CALL Range(ZelCamHandle, int32_t* minLines, int32_t* maxLines) {
+  Log("Range");
+  *minLines = active->minLines;
+  *maxLines = active->maxLines;
+  return 1;
+}
+int32_t ZELCAM_CALL ExposeTime(ZelCamHandle, int32_t lines) {
+  Log("ExposeTime(" + std::to_string(lines) + ")");
+  return lines * active->microsecondsPerLine;
+}
+int32_t ZELCAM_CALL ExposeLine(ZelCamHandle, int32_t microseconds) {
+  Log("ExposeLine(" + std::to_string(microseconds) + ")");
+  return microseconds / active->microsecondsPerLine;
+}
+int32_t ZELCAM_CALL TypeCode(ZelCamHandle, const char** name) {
+  Log("TypeCode");
+  *name = active->typeName;
+  return active->typeCode;
+}
+int32_t ZELCAM_CALL VerCode(ZelCamHandle, void* reserved) {
+  Log(reserved == nullptr ? "VerCode(null)" : "VerCode(?)");
+  return 3;
+}
+
+}  // namespace
+
+ScriptedCamera::ScriptedCamera(EventLog& eventLog) : log(eventLog) {
+  current = MakeRecord(100, 1, 250, 2);
+  factory = MakeRecord(0, 1, 500, 0);
+  active = this;
+}
+
+ScriptedCamera::~ScriptedCamera() { active = nullptr; }
+
+std::unique_ptr<LibraryLoader> ScriptedCamera::MakeLoader(LoaderLog& loaderLog) {
+  FakeLibraryLoader::Exports exports{
+      {"zelCamOpenCamera", reinterpret_cast<EntryAddress>(&Open)},
+      {"zelCamCloseCamera", reinterpret_cast<EntryAddress>(&Close)},
+      {"zelCamSetConfigParam", reinterpret_cast<EntryAddress>(&Set)},
+      {"zelCamGetConfigParam", reinterpret_cast<EntryAddress>(&Get)},
+      {"zelCamMemorizeParam", reinterpret_cast<EntryAddress>(&Memorize)},
+      {"zelCamGetLastError", reinterpret_cast<EntryAddress>(&LastError)},
+      {"zelCamCalExposeRange", reinterpret_cast<EntryAddress>(&Range)},
+      {"zelCamCalExposeTime", reinterpret_cast<EntryAddress>(&ExposeTime)},
+      {"zelCamCalExposeLine", reinterpret_cast<EntryAddress>(&ExposeLine)},
+      {"zelCamGetTypeCode", reinterpret_cast<EntryAddress>(&TypeCode)},
+      {"zelCamGetVerCode", reinterpret_cast<EntryAddress>(&VerCode)},
+  };
+  return std::make_unique<FakeLibraryLoader>(std::move(exports), loaderLog);
+}
+
+CameraParamBlock MakeRecord(int32_t gain, int32_t workMode, int32_t exposureLines,
+                            int32_t frameRateIndex) {
+  CameraParamBlock record{};
+  record.size = kParamBlockSize;
+  record.headerWord = kParamBlockHeaderWord;
+  record.gain = gain;
+  record.workMode = workMode;
+  record.exposureLines = exposureLines;
+  record.frameRateIndex = frameRateIndex;
+  record.driverWords20[0] = 0x5a5a;  // a driver word, to see that it travels
+  return record;
+}
+
+}  // namespace zelcam::testing

@@ -1,0 +1,51 @@
+// A driver library that answers from a script and writes every call it gets
+// into an event log, served in-process through the real CameraDriver.
+#ifndef ZELCAM_TESTS_SCRIPTED_CAMERA_H
+#define ZELCAM_TESTS_SCRIPTED_CAMERA_H
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "camera_driver.h"
+#include "camera_param_block.h"
+#include "fake_library_loader.h"
+
+namespace zelcam::testing {
+
+using EventLog = std::vector<std::string>;
+
+struct ScriptedCamera {
+  explicit ScriptedCamera(EventLog& log);
+  ~ScriptedCamera();
+
+  EventLog& log;
+  std::vector<std::string> presentPorts{"COM1", "COM2"};
+  int32_t typeCode = 21;
+  const char* typeName = "ZC-1000";
+  int32_t closeResult = 1;
+  int32_t getAllResult = 1;
+  CameraParamBlock current{};  // what a full read copies out
+  CameraParamBlock factory{};  // what a factory restore copies out
+  std::map<int32_t, int32_t> setResults;  // by id; 1 when absent
+  int32_t memorizeResult = 1;
+  int32_t lastError = 0x1234;
+  int32_t minLines = 10;
+  int32_t maxLines = 1000;
+  int32_t microsecondsPerLine = 4;
+  // Last record-wide call: the header words the driver was handed.
+  int32_t seenSize = -1;
+  int32_t seenHeaderWord = -1;
+
+  // A loader that serves this camera's entries.
+  std::unique_ptr<LibraryLoader> MakeLoader(LoaderLog& loaderLog);
+};
+
+// The record of a typical camera.
+CameraParamBlock MakeRecord(int32_t gain, int32_t workMode, int32_t exposureLines,
+                            int32_t frameRateIndex);
+
+}  // namespace zelcam::testing
+
+#endif
