@@ -1,0 +1,92 @@
+#include "camera_link.h"
+
+#include <chrono>
+#include <cstdlib>
+
+#include "driver_errors.h"
+
+namespace zelcam::sim {
+namespace {
+
+int32_t ErrorForStatus(uint8_t status) {
+  switch (static_cast<Status>(status)) {
+    case Status::Ok: return kErrNone;
+    case Status::UnknownParam: return kErrUnknownParam;
+    case Status::OutOfRange:
+    case Status::Refused: return kErrValueRefused;
+    case Status::MemoryFailed: return kErrMemoryFailed;
+    case Status::UnknownCommand:
+    case Status::BadLength: return kErrProtocol;
+  }
+  return kErrProtocol;
+}
+
+}  // namespace
+
+LinkTiming LinkTimingFromEnvironment() {
+  LinkTiming timing;
+  if (const char* text = std::getenv("ZELCAM_TIMEOUT_MS")) {
+    const int value = std::atoi(text);
+    if (value > 0 && value <= 60000) timing.replyTimeoutMs = value;
+  }
+  return timing;
+}
+
+CameraLink::CameraLink(std::unique_ptr<SerialPort> port, LinkTiming timing)
+    : port_(std::move(port)), timing_(timing) {}
+
+int32_t CameraLink::Transact(Command command, const std::vector<uint8_t>& request,
+                             std::vector<uint8_t>& reply) {
+  int32_t error = kErrTimeout;
+  for (int attempt = 0; attempt < timing_.attempts; ++attempt) {
+    // A fresh sequence number per attempt, so a late answer to the first
+    // attempt is told apart from the answer to the retry.
+    Frame frame{nextSequence_++, static_cast<uint8_t>(command), request};
+    const std::vector<uint8_t> bytes = EncodeFrame(frame);
+    if (port_->Write(bytes.data(), bytes.size(), timing_.replyTimeoutMs) != SerialResult::Ok)
+      return kErrLink;
+    ++counters_.requests;
+    counters_.bytesSent += bytes.size();
+
+    Frame answer;
+    switch (AwaitReply(frame.sequence, frame.command, answer)) {
+      case Outcome::Reply:
+        if (answer.payload.empty()) return kErrProtocol;
+        reply.assign(answer.payload.begin() + 1, answer.payload.end());
+        return ErrorForStatus(answer.payload[0]);
+      case Outcome::Timeout: error = kErrTimeout; break;
+      case Outcome::Damaged: error = kErrCrc; break;
+      case Outcome::Failed: return kErrLink;
+    }
+  }
+  return error;
+}
+
+CameraLink::Outcome CameraLink::AwaitReply(uint8_t sequence, uint8_t command, Frame& frame) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timing_.replyTimeoutMs);
+  const std::size_t crcErrorsBefore = decoder_.crcErrors();
+  uint8_t buffer[256];
+  for (;;) {
+    while (decoder_.Next(frame) == FrameDecoder::Result::Frame) {
+      if (frame.sequence == sequence && frame.command == (command | kReplyFlag))
+        return Outcome::Reply;
+      // A stale reply to an earlier attempt: dropped.
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    std::size_t received = 0;
+    const SerialResult result =
+        port_->Read(buffer, sizeof buffer, received, static_cast<int>(left));
+    if (result == SerialResult::Timeout) break;
+    if (result != SerialResult::Ok) return Outcome::Failed;
+    counters_.bytesReceived += received;
+    decoder_.Feed(buffer, received);
+  }
+  // What is left half-received belongs to no request any more.
+  decoder_.Reset();
+  return decoder_.crcErrors() != crcErrorsBefore ? Outcome::Damaged : Outcome::Timeout;
+}
+
+}  // namespace zelcam::sim

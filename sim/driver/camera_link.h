@@ -1,0 +1,54 @@
+// One request and its reply over a serial line: deadline, one retry after a
+// timeout or a damaged reply, stale replies discarded.
+#ifndef ZELCAM_SIM_CAMERA_LINK_H
+#define ZELCAM_SIM_CAMERA_LINK_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "frame_codec.h"
+#include "serial_port.h"
+
+namespace zelcam::sim {
+
+struct LinkTiming {
+  int replyTimeoutMs = 400;
+  int attempts = 2;  // the first try and one retry
+};
+
+// The timing in force: LinkTiming's defaults, or $ZELCAM_TIMEOUT_MS.
+LinkTiming LinkTimingFromEnvironment();
+
+struct LinkCounters {
+  uint64_t requests = 0;  // frames sent, retries included
+  uint64_t bytesSent = 0;
+  uint64_t bytesReceived = 0;
+};
+
+class CameraLink {
+ public:
+  CameraLink(std::unique_ptr<SerialPort> port, LinkTiming timing);
+
+  // Sends command and waits for its reply. Returns a DriverError: kErrNone
+  // with reply holding the payload after the status byte, or the error
+  // that the link or the camera's status amounts to.
+  int32_t Transact(Command command, const std::vector<uint8_t>& request,
+                   std::vector<uint8_t>& reply);
+
+  const LinkCounters& counters() const { return counters_; }
+
+ private:
+  enum class Outcome { Reply, Timeout, Damaged, Failed };
+  Outcome AwaitReply(uint8_t sequence, uint8_t command, Frame& frame);
+
+  std::unique_ptr<SerialPort> port_;
+  LinkTiming timing_;
+  FrameDecoder decoder_;
+  uint8_t nextSequence_ = 0;
+  LinkCounters counters_;
+};
+
+}  // namespace zelcam::sim
+
+#endif

@@ -1,0 +1,112 @@
+#include "camera_session.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "driver_errors.h"
+#include "port_map.h"
+
+namespace zelcam::sim {
+namespace {
+
+int32_t Saturate(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+CameraSession::CameraSession(int portNumber, std::unique_ptr<SerialPort> port)
+    : portNumber_(portNumber), link_(std::move(port), LinkTimingFromEnvironment()) {}
+
+int32_t CameraSession::Open(int portNumber, std::shared_ptr<CameraSession>& session) {
+  std::unique_ptr<SerialPort> port;
+  if (SerialPort::Open(DeviceForPort(portNumber), kDefaultBaudRate, port) != SerialResult::Ok)
+    return kErrPortOpen;
+  std::shared_ptr<CameraSession> opened(new CameraSession(portNumber, std::move(port)));
+  const int32_t error = opened->Identify();
+  if (error == kErrTimeout || error == kErrLink) return kErrNoCamera;
+  if (error != kErrNone) return error;
+  session = std::move(opened);
+  return kErrNone;
+}
+
+int32_t CameraSession::Request(Command command, const std::vector<uint8_t>& request,
+                               std::vector<uint8_t>& reply, std::size_t replyLength) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const int32_t error = link_.Transact(command, request, reply);
+  if (error != kErrNone) return error;
+  return reply.size() == replyLength ? kErrNone : kErrProtocol;
+}
+
+int32_t CameraSession::Identify() {
+  // type code, version, line period, name length, name
+  std::vector<uint8_t> reply;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const int32_t error = link_.Transact(Command::Identify, {}, reply);
+    if (error != kErrNone) return error;
+  }
+  if (reply.size() < 13 || reply.size() != 13u + reply[12]) return kErrProtocol;
+  typeCode_ = GetInt32(&reply[0]);
+  version_ = GetInt32(&reply[4]);
+  linePeriodUs_ = GetInt32(&reply[8]);
+  if (linePeriodUs_ <= 0) return kErrProtocol;
+  typeName_.assign(reply.begin() + 13, reply.end());
+  return kErrNone;
+}
+
+int32_t CameraSession::RequestRecord(Command command, RecordWords& words) {
+  std::vector<uint8_t> reply;
+  const int32_t error = Request(command, {}, reply, kRecordBytes);
+  if (error != kErrNone) return error;
+  for (std::size_t i = 0; i < words.size(); ++i) words[i] = GetInt32(&reply[4 * i]);
+  return kErrNone;
+}
+
+int32_t CameraSession::ReadRecord(RecordWords& words) {
+  return RequestRecord(Command::ReadRecord, words);
+}
+
+int32_t CameraSession::FactoryRestore(RecordWords& words) {
+  return RequestRecord(Command::FactoryRestore, words);
+}
+
+int32_t CameraSession::SetParam(int32_t id, int32_t value) {
+  std::vector<uint8_t> request;
+  PutInt32(request, id);
+  PutInt32(request, value);
+  std::vector<uint8_t> reply;
+  return Request(Command::SetParam, request, reply, 0);
+}
+
+int32_t CameraSession::Store() {
+  std::vector<uint8_t> reply;
+  return Request(Command::Store, {}, reply, 0);
+}
+
+int32_t CameraSession::ExposureRange(int32_t& minLines, int32_t& maxLines) {
+  std::vector<uint8_t> reply;
+  const int32_t error = Request(Command::ExposureRange, {}, reply, 8);
+  if (error != kErrNone) return error;
+  minLines = GetInt32(&reply[0]);
+  maxLines = GetInt32(&reply[4]);
+  return kErrNone;
+}
+
+int32_t CameraSession::Ping() {
+  std::vector<uint8_t> reply;
+  return Request(Command::LinePeriod, {}, reply, 4);
+}
+
+int32_t CameraSession::LinesToMicroseconds(int32_t lines) const {
+  return Saturate(int64_t{lines} * linePeriodUs_);
+}
+
+int32_t CameraSession::MicrosecondsToLines(int32_t microseconds) const {
+  // To the nearest whole line, halves away from zero.
+  const int64_t us = microseconds;
+  const int64_t half = linePeriodUs_ / 2;
+  return Saturate(us >= 0 ? (us + half) / linePeriodUs_ : -((-us + half) / linePeriodUs_));
+}
+
+}  // namespace zelcam::sim

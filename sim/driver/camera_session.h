@@ -1,0 +1,58 @@
+// One open camera: its link and what the driver learnt of it at open.
+#ifndef ZELCAM_SIM_CAMERA_SESSION_H
+#define ZELCAM_SIM_CAMERA_SESSION_H
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "camera_link.h"
+
+namespace zelcam::sim {
+
+using RecordWords = std::array<int32_t, kRecordBytes / 4>;
+
+class CameraSession {
+ public:
+  // Opens the port's device and asks the camera who it is. Returns a
+  // DriverError; session is set only on kErrNone.
+  static int32_t Open(int portNumber, std::shared_ptr<CameraSession>& session);
+
+  int portNumber() const { return portNumber_; }
+  int32_t typeCode() const { return typeCode_; }
+  int32_t version() const { return version_; }
+  // Stays valid until the session is destroyed.
+  const char* typeName() const { return typeName_.c_str(); }
+
+  int32_t ReadRecord(RecordWords& words);
+  int32_t SetParam(int32_t id, int32_t value);
+  int32_t FactoryRestore(RecordWords& words);
+  int32_t Store();
+  int32_t ExposureRange(int32_t& minLines, int32_t& maxLines);
+  int32_t Ping();
+
+  // Conversions with the line period read at open; no round trip.
+  int32_t LinesToMicroseconds(int32_t lines) const;
+  int32_t MicrosecondsToLines(int32_t microseconds) const;
+
+ private:
+  CameraSession(int portNumber, std::unique_ptr<SerialPort> port);
+  int32_t Identify();
+  int32_t Request(Command command, const std::vector<uint8_t>& request,
+                  std::vector<uint8_t>& reply, std::size_t replyLength);
+  int32_t RequestRecord(Command command, RecordWords& words);
+
+  int portNumber_;
+  std::mutex mutex_;  // one request at a time on the line
+  CameraLink link_;
+  int32_t typeCode_ = 0;
+  int32_t version_ = 0;
+  int32_t linePeriodUs_ = 1;
+  std::string typeName_;
+};
+
+}  // namespace zelcam::sim
+
+#endif

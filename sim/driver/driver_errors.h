@@ -1,0 +1,56 @@
+// The stand-in driver's error codes, as zelCamGetLastError returns them.
+#ifndef ZELCAM_SIM_DRIVER_ERRORS_H
+#define ZELCAM_SIM_DRIVER_ERRORS_H
+
+#include <cstdint>
+
+namespace zelcam::sim {
+
+enum DriverError : int32_t {
+  kErrNone = 0,
+  kErrBadPortName = 1,
+  kErrPortOpen = 2,
+  kErrPortBusy = 3,
+  kErrNoCamera = 4,
+  kErrTimeout = 5,
+  kErrCrc = 6,
+  kErrLink = 7,
+  kErrProtocol = 8,
+  kErrValueRefused = 9,
+  kErrUnknownParam = 10,
+  kErrNotOpen = 11,
+  kErrBadArgument = 12,
+  kErrNotSupported = 13,
+  kErrMemoryFailed = 14,
+  kErrInternal = 15,
+};
+
+struct DriverErrorInfo {
+  int32_t code;
+  const char* name;
+  const char* meaning;
+};
+
+// Kept in step with the table in sim/README.md.
+inline constexpr DriverErrorInfo kDriverErrors[] = {
+    {kErrNone, "none", "no call has failed"},
+    {kErrBadPortName, "bad port name", "the port name is not COM1, COM2, COM3 or COM4"},
+    {kErrPortOpen, "port open failed", "the serial device of the port cannot be opened"},
+    {kErrPortBusy, "port busy", "this driver already has a camera open on the port"},
+    {kErrNoCamera, "no camera", "the port opened but no camera answered"},
+    {kErrTimeout, "timeout", "the camera did not answer in time, twice"},
+    {kErrCrc, "CRC error", "the camera's answer arrived damaged, twice"},
+    {kErrLink, "link lost", "the serial line failed or hung up"},
+    {kErrProtocol, "protocol error", "the camera's answer made no sense"},
+    {kErrValueRefused, "value refused", "the camera refused the value (out of range or not now)"},
+    {kErrUnknownParam, "unknown parameter", "the parameter id is not one the camera has"},
+    {kErrNotOpen, "not open", "the handle is not an open camera"},
+    {kErrBadArgument, "bad argument", "a required pointer was null or an index out of range"},
+    {kErrNotSupported, "not supported", "this entry does nothing in the stand-in driver"},
+    {kErrMemoryFailed, "memory failed", "the camera could not write its settings memory"},
+    {kErrInternal, "internal error", "the driver failed unexpectedly"},
+};
+
+}  // namespace zelcam::sim
+
+#endif

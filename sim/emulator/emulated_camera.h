@@ -1,0 +1,34 @@
+// Answers protocol requests from a camera model and its settings memory.
+#ifndef ZELCAM_SIM_EMULATED_CAMERA_H
+#define ZELCAM_SIM_EMULATED_CAMERA_H
+
+#include <optional>
+#include <set>
+
+#include "camera_memory.h"
+#include "camera_model.h"
+#include "protocol.h"
+
+namespace zelcam::sim {
+
+class EmulatedCamera {
+ public:
+  // Starts from the stored settings, or the factory settings without any.
+  EmulatedCamera(const CameraType& type, CameraMemory memory, std::set<int32_t> refusedParams);
+
+  // The reply to a request; none for frames that are not requests.
+  std::optional<Frame> Handle(const Frame& request);
+
+  const CameraModel& model() const { return model_; }
+
+ private:
+  Frame Reply(const Frame& request, Status status, std::vector<uint8_t> data = {}) const;
+
+  CameraMemory memory_;
+  CameraModel model_;
+  std::set<int32_t> refusedParams_;
+};
+
+}  // namespace zelcam::sim
+
+#endif

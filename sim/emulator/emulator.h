@@ -1,0 +1,74 @@
+// Serves emulated cameras on pseudo-terminals (or given devices) from one
+// poll loop, with the fault options used in testing.
+#ifndef ZELCAM_SIM_EMULATOR_H
+#define ZELCAM_SIM_EMULATOR_H
+
+#include <chrono>
+#include <csignal>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emulated_camera.h"
+#include "frame_codec.h"
+
+namespace zelcam::sim {
+
+struct FaultOptions {
+  int delayMs = 0;       // every reply waits this long
+  int dropEvery = 0;     // every Nth reply is never sent
+  int corruptEvery = 0;  // every Nth reply has one byte flipped
+};
+
+struct PortTraffic {
+  uint64_t requests = 0;
+  uint64_t bytesIn = 0;
+  uint64_t bytesOut = 0;
+};
+
+struct PortSetup {
+  std::string portName;     // "COM1"
+  const CameraType* type;
+  std::string device;       // serve this device instead of a new pseudo-terminal
+  std::string link;         // a symbolic link to the pseudo-terminal, kept up to date
+};
+
+class Emulator {
+ public:
+  Emulator(std::string stateDir, FaultOptions faults, std::set<int32_t> refusedParams,
+           std::string statsPath);
+  ~Emulator();
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+  // Opens the port; false and a reason when it cannot.
+  bool AddPort(const PortSetup& setup, std::string& error);
+  // Device path that serves each port, in the order added.
+  std::vector<std::pair<std::string, std::string>> Paths() const;
+  // Serves until stop becomes non-zero.
+  void Run(const volatile std::sig_atomic_t& stop);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Port;
+  struct PendingReply {
+    Clock::time_point due;
+    std::vector<uint8_t> bytes;
+  };
+
+  void Serve(Port& port);
+  void Send(Port& port);
+  void WriteStats() const;
+
+  std::string stateDir_;
+  FaultOptions faults_;
+  std::set<int32_t> refusedParams_;
+  std::string statsPath_;
+  std::vector<std::unique_ptr<Port>> ports_;
+  uint64_t replies_ = 0;
+};
+
+}  // namespace zelcam::sim
+
+#endif

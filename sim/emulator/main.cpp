@@ -1,0 +1,138 @@
+// zelcam-sim: emulated cameras on pseudo-terminals for the stand-in driver.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "emulator.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void OnSignal(int) { stopRequested = 1; }
+
+const char kUsage[] =
+    "usage: zelcam-sim [options]\n"
+    "  --camera COMn=TYPE     emulate a camera of TYPE on port COMn (repeatable;\n"
+    "                         default: COM1=ZC-L2048 COM2=ZC-L4096)\n"
+    "  --link COMn=PATH       keep a symbolic link at PATH to the port's terminal\n"
+    "  --device COMn=PATH     serve an existing serial device instead of a new\n"
+    "                         pseudo-terminal\n"
+    "  --state-dir DIR        where the cameras' settings memory lives (default .)\n"
+    "  --delay-ms N           delay every reply by N milliseconds\n"
+    "  --drop-every N         never send every Nth reply\n"
+    "  --corrupt-every N      damage one byte of every Nth reply\n"
+    "  --refuse-param ID      refuse every attempt to set parameter ID (repeatable)\n"
+    "  --stats FILE           keep request and byte counts per port in FILE\n"
+    "  --list-types           print the camera types and exit\n";
+
+bool SplitAssignment(const std::string& text, std::string& port, std::string& value) {
+  const auto equals = text.find('=');
+  if (equals == std::string::npos) return false;
+  port = text.substr(0, equals);
+  value = text.substr(equals + 1);
+  return port.size() == 4 && port.compare(0, 3, "COM") == 0 && port[3] >= '1' && port[3] <= '4' &&
+         !value.empty();
+}
+
+bool ParseCount(const char* text, int& value) {
+  char* end = nullptr;
+  const long parsed = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || parsed < 0 || parsed > 1000000) return false;
+  value = static_cast<int>(parsed);
+  return true;
+}
+
+int Fail(const std::string& message) {
+  std::cerr << "zelcam-sim: " << message << "\n" << kUsage;
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace zelcam::sim;
+  std::map<std::string, PortSetup> setups;
+  std::string stateDir = ".";
+  std::string statsPath;
+  FaultOptions faults;
+  std::set<int32_t> refused;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (option == "--list-types") {
+      for (const CameraType& type : kCameraTypes)
+        std::cout << type.name << " type-code 0x" << std::hex << type.typeCode << " version 0x"
+                  << type.version << std::dec << " line-period " << type.linePeriodUs << "us\n";
+      return 0;
+    }
+    if (i + 1 >= argc) return Fail("missing value after " + option);
+    const char* value = argv[++i];
+    std::string port, text;
+    if (option == "--camera" || option == "--link" || option == "--device") {
+      if (!SplitAssignment(value, port, text)) return Fail("expected COMn=VALUE after " + option);
+      PortSetup& setup = setups[port];
+      setup.portName = port;
+      if (option == "--camera") {
+        setup.type = FindCameraType(text);
+        if (setup.type == nullptr) return Fail("unknown camera type " + text);
+      } else if (option == "--link") {
+        setup.link = text;
+      } else {
+        setup.device = text;
+      }
+    } else if (option == "--state-dir") {
+      stateDir = value;
+    } else if (option == "--stats") {
+      statsPath = value;
+    } else if (option == "--delay-ms") {
+      if (!ParseCount(value, faults.delayMs)) return Fail("bad --delay-ms");
+    } else if (option == "--drop-every") {
+      if (!ParseCount(value, faults.dropEvery)) return Fail("bad --drop-every");
+    } else if (option == "--corrupt-every") {
+      if (!ParseCount(value, faults.corruptEvery)) return Fail("bad --corrupt-every");
+    } else if (option == "--refuse-param") {
+      char* end = nullptr;
+      const long id = std::strtol(value, &end, 10);
+      if (end == value || *end != '\0') return Fail("bad --refuse-param");
+      refused.insert(static_cast<int32_t>(id));
+    } else {
+      return Fail("unknown option " + option);
+    }
+  }
+  bool anyCamera = false;
+  for (const auto& entry : setups) anyCamera = anyCamera || entry.second.type != nullptr;
+  if (!anyCamera) {
+    setups["COM1"].portName = "COM1";
+    setups["COM1"].type = &kCameraTypes[0];
+    setups["COM2"].portName = "COM2";
+    setups["COM2"].type = &kCameraTypes[1];
+  }
+
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  Emulator emulator(stateDir, faults, refused, statsPath);
+  for (const auto& [name, setup] : setups) {
+    if (setup.type == nullptr) return Fail("no --camera given for " + name);
+    std::string error;
+    if (!emulator.AddPort(setup, error)) {
+      std::cerr << "zelcam-sim: " << name << ": " << error << "\n";
+      return 1;
+    }
+  }
+  for (const auto& [name, path] : emulator.Paths())
+    std::cout << name << " " << setups[name].type->name << " " << path << "\n";
+  std::cout << "ready" << std::endl;
+  emulator.Run(stopRequested);
+  return 0;
+}

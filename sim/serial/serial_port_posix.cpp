@@ -1,0 +1,127 @@
+// termios serial line with poll() deadlines.
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "serial_port.h"
+
+namespace zelcam::sim {
+namespace {
+
+speed_t SpeedFor(int baud) {
+  switch (baud) {
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 230400: return B230400;
+    default: return B115200;
+  }
+}
+
+class PosixSerialPort final : public SerialPort {
+ public:
+  explicit PosixSerialPort(int fd) : fd_(fd) {}
+  ~PosixSerialPort() override { close(fd_); }
+  PosixSerialPort(const PosixSerialPort&) = delete;
+  PosixSerialPort& operator=(const PosixSerialPort&) = delete;
+
+  SerialResult Write(const uint8_t* data, std::size_t length, int timeoutMs) override {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (length > 0) {
+      const ssize_t written = write(fd_, data, length);
+      if (written > 0) {
+        data += written;
+        length -= static_cast<std::size_t>(written);
+        continue;
+      }
+      if (written < 0 && errno != EAGAIN && errno != EINTR) return SerialResult::Failed;
+      const SerialResult ready = Wait(POLLOUT, deadline);
+      if (ready != SerialResult::Ok) return ready;
+    }
+    return SerialResult::Ok;
+  }
+
+  SerialResult Read(uint8_t* data, std::size_t capacity, std::size_t& received,
+                    int timeoutMs) override {
+    received = 0;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      const SerialResult ready = Wait(POLLIN, deadline);
+      if (ready != SerialResult::Ok) return ready;
+      const ssize_t got = read(fd_, data, capacity);
+      if (got > 0) {
+        received = static_cast<std::size_t>(got);
+        return SerialResult::Ok;
+      }
+      // 0 or EIO: the other end hung up (a pseudo-terminal whose master
+      // closed).
+      if (got == 0 || (errno != EAGAIN && errno != EINTR)) return SerialResult::Failed;
+    }
+  }
+
+  SerialResult DiscardInput() override {
+    return tcflush(fd_, TCIFLUSH) == 0 ? SerialResult::Ok : SerialResult::Failed;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  SerialResult Wait(short events, Clock::time_point deadline) {
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left < 0) return SerialResult::Timeout;
+      pollfd entry{fd_, events, 0};
+      const int ready = poll(&entry, 1, static_cast<int>(left));
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        return SerialResult::Failed;
+      }
+      if (ready == 0) return SerialResult::Timeout;
+      if (entry.revents & (POLLERR | POLLNVAL)) return SerialResult::Failed;
+      // POLLHUP with data still readable is handled by the read itself.
+      return SerialResult::Ok;
+    }
+  }
+
+  int fd_;
+};
+
+}  // namespace
+
+SerialResult SerialPort::Open(const std::string& device, int baud,
+                              std::unique_ptr<SerialPort>& port) {
+  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENXIO || errno == ENODEV) return SerialResult::NotFound;
+    if (errno == EACCES || errno == EPERM || errno == EBUSY) return SerialResult::Denied;
+    return SerialResult::Failed;
+  }
+  termios settings{};
+  if (tcgetattr(fd, &settings) != 0) {
+    close(fd);
+    return SerialResult::Failed;  // not a terminal
+  }
+  cfmakeraw(&settings);
+  settings.c_cflag |= CLOCAL | CREAD;
+  settings.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS);
+  settings.c_cflag = (settings.c_cflag & ~CSIZE) | CS8;
+  settings.c_cc[VMIN] = 0;
+  settings.c_cc[VTIME] = 0;
+  cfsetispeed(&settings, SpeedFor(baud));
+  cfsetospeed(&settings, SpeedFor(baud));
+  if (tcsetattr(fd, TCSANOW, &settings) != 0) {
+    close(fd);
+    return SerialResult::Failed;
+  }
+  tcflush(fd, TCIOFLUSH);
+  port = std::make_unique<PosixSerialPort>(fd);
+  return SerialResult::Ok;
+}
+
+}  // namespace zelcam::sim

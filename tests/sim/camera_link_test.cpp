@@ -1,0 +1,125 @@
+// The driver's request and retry rules, against a line whose replies the
+// test writes.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+#include "camera_link.h"
+#include "driver_errors.h"
+
+namespace zelcam::sim {
+namespace {
+
+// Answers each request through a script: the script sees the request and
+// returns the bytes that "arrive" after it (nothing, for a lost reply).
+class ScriptedLine final : public SerialPort {
+ public:
+  using Script = std::function<std::vector<uint8_t>(const Frame& request, int attempt)>;
+  explicit ScriptedLine(Script script, int& writes) : script_(std::move(script)), writes_(writes) {}
+
+  SerialResult Write(const uint8_t* data, std::size_t length, int) override {
+    FrameDecoder decoder;
+    decoder.Feed(data, length);
+    Frame request;
+    if (decoder.Next(request) != FrameDecoder::Result::Frame) return SerialResult::Failed;
+    const auto bytes = script_(request, writes_++);
+    incoming_.insert(incoming_.end(), bytes.begin(), bytes.end());
+    return SerialResult::Ok;
+  }
+  SerialResult Read(uint8_t* data, std::size_t capacity, std::size_t& received, int) override {
+    received = std::min(capacity, incoming_.size());
+    if (received == 0) return SerialResult::Timeout;
+    std::copy(incoming_.begin(), incoming_.begin() + static_cast<std::ptrdiff_t>(received), data);
+    incoming_.erase(incoming_.begin(), incoming_.begin() + static_cast<std::ptrdiff_t>(received));
+    return SerialResult::Ok;
+  }
+  SerialResult DiscardInput() override {
+    incoming_.clear();
+    return SerialResult::Ok;
+  }
+
+ private:
+  Script script_;
+  int& writes_;
+  std::deque<uint8_t> incoming_;
+};
+
+std::vector<uint8_t> ReplyTo(const Frame& request, std::vector<uint8_t> payload,
+                             int sequenceOffset = 0) {
+  return EncodeFrame({static_cast<uint8_t>(request.sequence + sequenceOffset),
+                      static_cast<uint8_t>(request.command | kReplyFlag), std::move(payload)});
+}
+
+struct LinkCase {
+  const char* name;
+  ScriptedLine::Script script;
+  int32_t expectedError;
+  int expectedWrites;
+};
+
+class LinkRules : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinkRules, Transact) {
+  const LinkCase& c = GetParam();
+  int writes = 0;
+  CameraLink link(std::make_unique<ScriptedLine>(c.script, writes), LinkTiming{20, 2});
+  std::vector<uint8_t> reply;
+  EXPECT_EQ(link.Transact(Command::Store, {}, reply), c.expectedError);
+  EXPECT_EQ(writes, c.expectedWrites);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkRules,
+    ::testing::Values(
+        LinkCase{"Answered", [](const Frame& r, int) { return ReplyTo(r, {0}); }, kErrNone, 1},
+        LinkCase{"GarbageBeforeTheReply",
+                 [](const Frame& r, int) {
+                   auto bytes = std::vector<uint8_t>{0x11, 0xA5, 0x22};
+                   const auto reply = ReplyTo(r, {0});
+                   bytes.insert(bytes.end(), reply.begin(), reply.end());
+                   return bytes;
+                 },
+                 kErrNone, 1},
+        LinkCase{"StaleReplyIsDiscarded",
+                 [](const Frame& r, int attempt) {
+                   // A late answer to an older request, then nothing: the
+                   // stale one must not count, the retry is answered.
+                   return attempt == 0 ? ReplyTo(r, {0}, -1) : ReplyTo(r, {0});
+                 },
+                 kErrNone, 2},
+        LinkCase{"LostReplyIsRetriedOnce",
+                 [](const Frame& r, int attempt) {
+                   return attempt == 0 ? std::vector<uint8_t>{} : ReplyTo(r, {0});
+                 },
+                 kErrNone, 2},
+        LinkCase{"DamagedReplyIsRetriedOnce",
+                 [](const Frame& r, int attempt) {
+                   auto bytes = ReplyTo(r, {0});
+                   if (attempt == 0) bytes[4] ^= 0xFF;
+                   return bytes;
+                 },
+                 kErrNone, 2},
+        LinkCase{"NoAnswerTwiceIsATimeout",
+                 [](const Frame&, int) { return std::vector<uint8_t>{}; }, kErrTimeout, 2},
+        LinkCase{"DamagedTwiceIsACrcError",
+                 [](const Frame& r, int) {
+                   auto bytes = ReplyTo(r, {0});
+                   bytes[4] ^= 0xFF;
+                   return bytes;
+                 },
+                 kErrCrc, 2},
+        LinkCase{"RefusalIsNotRetried",
+                 [](const Frame& r, int) { return ReplyTo(r, {static_cast<uint8_t>(Status::Refused)}); },
+                 kErrValueRefused, 1},
+        LinkCase{"MemoryFailure",
+                 [](const Frame& r, int) {
+                   return ReplyTo(r, {static_cast<uint8_t>(Status::MemoryFailed)});
+                 },
+                 kErrMemoryFailed, 1},
+        LinkCase{"EmptyReplyIsAProtocolError",
+                 [](const Frame& r, int) { return ReplyTo(r, {}); }, kErrProtocol, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zelcam::sim

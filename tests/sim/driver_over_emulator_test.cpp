@@ -1,0 +1,308 @@
+// The stand-in driver, loaded through the panel's binding, talking to the
+// camera emulator over real pseudo-terminals.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+
+#include "camera_driver.h"
+#include "camera_param_block.h"
+#include "driver_errors.h"
+#include "emulator_process.h"
+
+namespace zelcam::testing {
+namespace {
+
+using sim::DriverError;
+
+class DriverOverEmulator : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder.path().empty());
+    setenv("ZELCAM_COM1", (folder / "com1").c_str(), 1);
+    setenv("ZELCAM_COM2", (folder / "com2").c_str(), 1);
+    // Never the machine's own serial ports.
+    setenv("ZELCAM_COM3", (folder / "no-such-device").c_str(), 1);
+    setenv("ZELCAM_COM4", (folder / "no-such-device").c_str(), 1);
+    unsetenv("ZELCAM_TIMEOUT_MS");
+    ASSERT_TRUE(StartEmulator()) << emulator.banner();
+  }
+
+  bool StartEmulator(std::vector<std::string> extra = {}) {
+    std::vector<std::string> arguments = {
+        "--camera", "COM1=ZC-L2048", "--camera", "COM2=ZC-L4096",
+        "--link", "COM1=" + (folder / "com1"), "--link", "COM2=" + (folder / "com2"),
+        "--state-dir", folder.path()};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return emulator.Start(arguments);
+  }
+
+  ZelCamHandle Open(const char* port) {
+    int32_t typeCode = -1;
+    return driver.OpenCamera(&typeCode, port);
+  }
+
+  CameraParamBlock Read(ZelCamHandle camera) {
+    CameraParamBlock record{};
+    EXPECT_EQ(driver.GetConfigParam(camera, PARAM_ALL, reinterpret_cast<ZelCamValue>(&record), 0), 1);
+    return record;
+  }
+
+  TemporaryFolder folder;
+  EmulatorProcess emulator;
+  CameraDriver driver{MakePlatformLibraryLoader(), ZELCAM_STANDIN_LIBRARY};
+};
+
+TEST_F(DriverOverEmulator, OpenIdentifiesTheCameraAndReadsItsRecord) {
+  int32_t typeCode = -1;
+  ZelCamHandle camera = driver.OpenCamera(&typeCode, "COM1");
+  ASSERT_NE(camera, nullptr) << driver.GetLastError();
+  EXPECT_EQ(typeCode, 0x2048);
+  const char* name = nullptr;
+  EXPECT_EQ(driver.GetTypeCode(camera, &name), 0x2048);
+  EXPECT_STREQ(name, "ZC-L2048");
+  EXPECT_EQ(driver.GetVerCode(camera, nullptr), 0x0103);
+
+  const CameraParamBlock record = Read(camera);
+  EXPECT_EQ(record.size, 168);
+  EXPECT_EQ(record.headerWord, 65534);
+  EXPECT_EQ(record.gain, 64);
+  EXPECT_EQ(record.workMode, 1);
+  EXPECT_EQ(record.frameRateIndex, 2);
+  EXPECT_EQ(record.exposureLines, 1000);
+  EXPECT_EQ(driver.CloseCamera(camera), 1);
+}
+
+struct SetCase {
+  int32_t id;
+  int32_t value;
+  bool accepted;
+};
+
+std::ostream& operator<<(std::ostream& out, const SetCase& c) {
+  return out << "id " << c.id << " value " << c.value;
+}
+
+class SetOverTheLine : public DriverOverEmulator, public ::testing::WithParamInterface<SetCase> {};
+
+TEST_P(SetOverTheLine, AcceptedValuesReachTheCameraRefusedOnesChangeNothing) {
+  const SetCase c = GetParam();
+  ZelCamHandle camera = Open("COM1");
+  ASSERT_NE(camera, nullptr);
+  const CameraParamBlock before = Read(camera);
+  const int32_t result = driver.SetConfigParam(camera, c.id, c.value, 0);
+  const CameraParamBlock after = Read(camera);
+  const auto word = [&](const CameraParamBlock& r) {
+    switch (c.id) {
+      case PARAM_GAIN: return r.gain;
+      case PARAM_WORK_MODE: return r.workMode;
+      case PARAM_EXPOSURE: return r.exposureLines;
+      default: return r.frameRateIndex;
+    }
+  };
+  if (c.accepted) {
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(word(after), c.value);
+  } else {
+    EXPECT_NE(result, 1);
+    EXPECT_EQ(driver.GetLastError(), sim::kErrValueRefused);
+    EXPECT_EQ(word(after), word(before));
+  }
+  driver.CloseCamera(camera);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parameters, SetOverTheLine,
+    ::testing::Values(SetCase{PARAM_GAIN, 1023, true}, SetCase{PARAM_GAIN, 1024, false},
+                      SetCase{PARAM_WORK_MODE, 2, true}, SetCase{PARAM_WORK_MODE, 3, false},
+                      SetCase{PARAM_FRAME_RATE, 7, true}, SetCase{PARAM_FRAME_RATE, 8, false},
+                      SetCase{PARAM_EXPOSURE, 1616, true}, SetCase{PARAM_EXPOSURE, 1617, false}));
+
+TEST_F(DriverOverEmulator, UnknownParameterIsRefused) {
+  ZelCamHandle camera = Open("COM1");
+  ASSERT_NE(camera, nullptr);
+  EXPECT_NE(driver.SetConfigParam(camera, 77, 1, 0), 1);
+  EXPECT_EQ(driver.GetLastError(), sim::kErrUnknownParam);
+  driver.CloseCamera(camera);
+}
+
+TEST_F(DriverOverEmulator, RangeFollowsModeAndFrameRateAndConversionsUseTheLinePeriod) {
+  ZelCamHandle camera = Open("COM1");
+  ASSERT_NE(camera, nullptr);
+  int32_t low = 0, high = 0;
+  EXPECT_EQ(driver.CalExposeRange(camera, &low, &high), 1);
+  EXPECT_EQ(low, 2);
+  EXPECT_EQ(high, 1616);
+  ASSERT_EQ(driver.SetConfigParam(camera, PARAM_FRAME_RATE, 7, 0), 1);
+  driver.CalExposeRange(camera, &low, &high);
+  EXPECT_EQ(high, 664);
+  ASSERT_EQ(driver.SetConfigParam(camera, PARAM_WORK_MODE, 2, 0), 1);
+  driver.CalExposeRange(camera, &low, &high);
+  EXPECT_EQ(low, 50);
+  EXPECT_EQ(high, 5000);
+
+  EXPECT_EQ(driver.CalExposeTime(camera, 100), 2000);  // 20 us a line
+  EXPECT_EQ(driver.CalExposeLine(camera, 2009), 100);
+  EXPECT_EQ(driver.CalExposeLine(camera, 2010), 101);  // to the nearest line
+  driver.CloseCamera(camera);
+}
+
+TEST_F(DriverOverEmulator, StoredSettingsSurviveAnEmulatorRestart) {
+  ZelCamHandle camera = Open("COM1");
+  ASSERT_NE(camera, nullptr);
+  ASSERT_EQ(driver.SetConfigParam(camera, PARAM_GAIN, 321, 0), 1);
+  ASSERT_EQ(driver.SetConfigParam(camera, PARAM_WORK_MODE, 2, 0), 1);
+  ASSERT_EQ(driver.MemorizeParam(camera), 1);
+  ASSERT_EQ(driver.SetConfigParam(camera, PARAM_GAIN, 5, 0), 1);  // not stored
+  ASSERT_EQ(driver.CloseCamera(camera), 1);
+
+  emulator.Kill();
+  ASSERT_TRUE(StartEmulator());
+  camera = Open("COM1");
+  ASSERT_NE(camera, nullptr);
+  const CameraParamBlock record = Read(camera);
+  EXPECT_EQ(record.gain, 321);
+  EXPECT_EQ(record.workMode, 2);
+  driver.CloseCamera(camera);
+}
+
+TEST_F(DriverOverEmulator, FactoryRestoreLeavesTheFactorySettingsInTheRecord) {
+  ZelCamHandle camera = Open("COM2");
+  ASSERT_NE(camera, nullptr);
+  ASSERT_EQ(driver.SetConfigParam(camera, PARAM_GAIN, 900, 0), 1);
+  CameraParamBlock record{};
+  record.size = 168;
+  ASSERT_EQ(driver.SetConfigParam(camera, PARAM_FACTORY, reinterpret_cast<ZelCamValue>(&record), 2), 1);
+  EXPECT_EQ(record.gain, 64);
+  EXPECT_EQ(record.workMode, 1);
+  EXPECT_EQ(record.exposureLines, 2500);  // 20 ms at 8 us a line
+  EXPECT_EQ(Read(camera).gain, 64) << "the camera itself holds them too";
+  driver.CloseCamera(camera);
+}
+
+TEST_F(DriverOverEmulator, TwoCamerasOnTwoPortsWorkAtOnce) {
+  ZelCamHandle first = Open("COM1");
+  ZelCamHandle second = Open("COM2");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  ASSERT_EQ(driver.SetConfigParam(second, PARAM_GAIN, 777, 0), 1);
+  EXPECT_EQ(Read(first).gain, 64);
+  EXPECT_EQ(Read(second).gain, 777);
+  const char* firstName = nullptr;
+  const char* secondName = nullptr;
+  driver.GetTypeCode(first, &firstName);
+  driver.GetTypeCode(second, &secondName);
+  EXPECT_STREQ(firstName, "ZC-L2048");
+  EXPECT_STREQ(secondName, "ZC-L4096");
+  EXPECT_EQ(driver.GetLinkStatus(1), 1);
+  EXPECT_EQ(driver.GetLinkStatus(3), 0);
+  driver.CloseCamera(first);
+  driver.CloseCamera(second);
+}
+
+struct BadOpen {
+  const char* port;
+  int32_t error;
+};
+
+std::ostream& operator<<(std::ostream& out, const BadOpen& c) { return out << "'" << c.port << "'"; }
+
+class OpenFails : public DriverOverEmulator, public ::testing::WithParamInterface<BadOpen> {};
+
+TEST_P(OpenFails, WithTheDocumentedError) {
+  int32_t typeCode = -1;
+  EXPECT_EQ(driver.OpenCamera(&typeCode, GetParam().port), nullptr);
+  EXPECT_EQ(driver.GetLastError(), GetParam().error);
+  EXPECT_EQ(typeCode, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, OpenFails,
+                         ::testing::Values(BadOpen{"COM5", sim::kErrBadPortName},
+                                           BadOpen{"com1", sim::kErrBadPortName},
+                                           BadOpen{"", sim::kErrBadPortName},
+                                           BadOpen{"COM1 ", sim::kErrBadPortName},
+                                           BadOpen{"COM3", sim::kErrPortOpen}));
+
+TEST_F(DriverOverEmulator, SecondOpenOfAPortIsRefused) {
+  ZelCamHandle camera = Open("COM1");
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(Open("COM1"), nullptr);
+  EXPECT_EQ(driver.GetLastError(), sim::kErrPortBusy);
+  driver.CloseCamera(camera);
+  EXPECT_EQ(driver.CloseCamera(camera), 0) << "closed already";
+  EXPECT_EQ(driver.GetLastError(), sim::kErrNotOpen);
+}
+
+TEST_F(DriverOverEmulator, AbsentCameraFailsTheOpenWithoutHanging) {
+  // A line with nothing on the other end.
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  setenv("ZELCAM_COM4", ptsname(master), 1);
+  EXPECT_EQ(Open("COM4"), nullptr);
+  EXPECT_EQ(driver.GetLastError(), sim::kErrNoCamera);
+  close(master);
+}
+
+TEST_F(DriverOverEmulator, EmulatorKilledMidSessionFailsCallsAndANewOpenWorksOnceItIsBack) {
+  ZelCamHandle camera = Open("COM1");
+  ASSERT_NE(camera, nullptr);
+  emulator.Kill();
+  EXPECT_NE(driver.SetConfigParam(camera, PARAM_GAIN, 10, 0), 1);
+  EXPECT_EQ(driver.GetLastError(), sim::kErrLink);
+  CameraParamBlock record{};
+  EXPECT_EQ(driver.GetConfigParam(camera, PARAM_ALL, reinterpret_cast<ZelCamValue>(&record), 0), 0);
+  EXPECT_EQ(driver.CloseCamera(camera), 1);
+
+  ASSERT_TRUE(StartEmulator());
+  camera = Open("COM1");
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(driver.SetConfigParam(camera, PARAM_GAIN, 10, 0), 1);
+  driver.CloseCamera(camera);
+}
+
+struct FaultCase {
+  const char* name;
+  std::vector<std::string> options;
+  bool succeeds;
+  int32_t error;
+};
+
+std::ostream& operator<<(std::ostream& out, const FaultCase& c) { return out << c.name; }
+
+class LineFaults : public DriverOverEmulator, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(LineFaults, OneRetryCoversOneLostOrDamagedReply) {
+  emulator.Stop();
+  ASSERT_TRUE(StartEmulator(GetParam().options));
+  setenv("ZELCAM_TIMEOUT_MS", "150", 1);
+  ZelCamHandle camera = Open("COM1");
+  ASSERT_NE(camera, nullptr) << driver.GetLastError();
+  for (int i = 0; i < 4; ++i) {
+    const int32_t result = driver.SetConfigParam(camera, PARAM_GAIN, 100 + i, 0);
+    if (GetParam().succeeds) {
+      EXPECT_EQ(result, 1) << i << ": error " << driver.GetLastError();
+    } else {
+      EXPECT_NE(result, 1) << i;
+      EXPECT_EQ(driver.GetLastError(), GetParam().error);
+    }
+  }
+  driver.CloseCamera(camera);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LineFaults,
+    ::testing::Values(
+        FaultCase{"EveryOtherReplyLost", {"--drop-every", "2"}, true, 0},
+        FaultCase{"EveryOtherReplyDamaged", {"--corrupt-every", "2"}, true, 0},
+        FaultCase{"SlowRepliesWithinTheDeadline", {"--delay-ms", "60"}, true, 0},
+        FaultCase{"GainRefused", {"--refuse-param", "1"}, false, sim::kErrValueRefused}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zelcam::testing

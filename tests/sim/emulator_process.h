@@ -1,0 +1,51 @@
+// Runs the camera emulator as a child process for a test.
+#ifndef ZELCAM_TESTS_EMULATOR_PROCESS_H
+#define ZELCAM_TESTS_EMULATOR_PROCESS_H
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace zelcam::testing {
+
+class EmulatorProcess {
+ public:
+  EmulatorProcess() = default;
+  ~EmulatorProcess() { Kill(); }
+  EmulatorProcess(const EmulatorProcess&) = delete;
+  EmulatorProcess& operator=(const EmulatorProcess&) = delete;
+
+  // Starts zelcam-sim with arguments and waits for its "ready" line; false
+  // when it exits or says nothing within a few seconds.
+  bool Start(const std::vector<std::string>& arguments);
+  // Ends it with signal and waits for it.
+  void Stop(int signal = SIGTERM);
+  void Kill() { Stop(SIGKILL); }
+  bool running() const { return pid_ > 0; }
+  // What it printed before "ready".
+  const std::string& banner() const { return banner_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string banner_;
+};
+
+// A fresh empty folder under /tmp, removed with its files on destruction.
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace zelcam::testing
+
+#endif
