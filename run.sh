@@ -1,14 +1,45 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the camera emulator and the panel
-# against it.
+# Installs what is missing, builds, starts the camera emulator with cameras
+# on COM1 and COM2 (nothing on COM3 and COM4) and runs the panel against it
+# through the stand-in driver. The emulator stops when the panel ends.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/ensure-packages.sh
-ensure_packages "${BUILD_PACKAGES[@]}"
-cmake -S . -B build -DZELCAM_BUILD_UI=OFF >/dev/null
-cmake --build build -j "$(nproc 2>/dev/null || echo 2)"
-echo
-echo "Built: the driver binding (build/driver)."
-echo "Not built yet: the control window, the stand-in driver and the camera emulator,"
-echo "so there is nothing to run. ./test.sh runs what exists."
-exit 1
+ensure_packages "${BUILD_PACKAGES[@]}" xvfb xauth
+
+cmake -S . -B build >/dev/null
+cmake --build build -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "There is no display to show the panel on. Run it on a virtual one:" >&2
+  echo "  xvfb-run -a ./run.sh" >&2
+  exit 1
+fi
+
+# Stored camera settings survive runs; the terminals' links do not.
+state="${XDG_STATE_HOME:-$HOME/.local/state}/zel-camera-example"
+mkdir -p "$state"
+links=$(mktemp -d)
+emulator_pid=
+stop_emulator() {
+  [ -n "$emulator_pid" ] && kill "$emulator_pid" 2>/dev/null && wait "$emulator_pid" 2>/dev/null
+  rm -rf "$links"
+}
+trap stop_emulator EXIT
+trap 'exit 130' INT TERM
+
+build/sim/bin/zelcam-sim --camera COM1=ZC-L2048 --camera COM2=ZC-L4096 \
+  --link "COM1=$links/COM1" --link "COM2=$links/COM2" --state-dir "$state" \
+  >"$links/emulator.log" 2>&1 &
+emulator_pid=$!
+for _ in $(seq 50); do
+  grep -q '^ready' "$links/emulator.log" 2>/dev/null && break
+  kill -0 "$emulator_pid" 2>/dev/null || { cat "$links/emulator.log" >&2; exit 1; }
+  sleep 0.1
+done
+grep -v '^ready' "$links/emulator.log"
+
+export ZELCAM_COM1="$links/COM1" ZELCAM_COM2="$links/COM2"
+export ZELCAM_COM3="$links/COM3" ZELCAM_COM4="$links/COM4"  # no camera there
+export LD_LIBRARY_PATH="$PWD/build/sim/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+build/ui/zel-camera-example

@@ -16,10 +16,12 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
   else
     echo "These packages are missing. Install them, then run this again:" >&2
-    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
     exit 1
   fi
 }
 
-# What every build needs.
-BUILD_PACKAGES=(g++ make cmake pkg-config googletest libgtest-dev libgmock-dev)
+# What every build needs: the compiler, CMake, GoogleTest, Qt 6 Widgets and
+# a Song-style CJK font for the window's Chinese texts.
+BUILD_PACKAGES=(g++ make cmake pkg-config googletest libgtest-dev libgmock-dev
+                qt6-base-dev libgl-dev fonts-arphic-uming)

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Draws the panel's icons with ImageMagick. The PNG and ICO files it writes
+# are committed; run it again only to change the pictures.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+# A connector plug: two prongs, a body and a cable, in one colour.
+plug() {
+  local fill=$1 dark=$2 out=$3
+  convert -size 32x32 xc:none \
+    -fill '#C0C0C0' -stroke '#404040' -strokewidth 1 \
+    -draw 'rectangle 5,9 12,12' -draw 'rectangle 5,19 12,22' \
+    -fill "$fill" -stroke "$dark" \
+    -draw 'roundrectangle 12,6 22,25 2,2' \
+    -draw 'rectangle 22,13 26,18' \
+    -fill none -stroke "$dark" -strokewidth 2 \
+    -draw 'line 26,15 30,15' \
+    -fill '#FFFFFF' -stroke none -draw 'rectangle 14,8 15,23' \
+    -colors 16 PNG8:"$out"
+}
+plug '#D02020' '#600000' 130.png
+plug '#20B020' '#005000' 131.png
+
+# The application icon: a camera body with a lens, at 32 and 16 pixels.
+convert -size 32x32 xc:none \
+  -fill '#3050A0' -stroke '#102040' -strokewidth 1 -draw 'roundrectangle 2,9 29,27 3,3' \
+  -draw 'rectangle 8,5 15,9' \
+  -fill '#E0E0E0' -stroke '#102040' -draw 'circle 16,18 16,11' \
+  -fill '#202020' -stroke none -draw 'circle 16,18 16,14' \
+  -fill '#FFFFFF' -draw 'circle 14,16 14,15' \
+  -fill '#F0C000' -draw 'rectangle 24,11 27,13' \
+  -colors 16 PNG8:128-32.png
+convert -size 16x16 xc:none \
+  -fill '#3050A0' -stroke '#102040' -strokewidth 1 -draw 'roundrectangle 0,4 15,14 2,2' \
+  -fill '#E0E0E0' -draw 'circle 8,9 8,5' \
+  -fill '#202020' -stroke none -draw 'circle 8,9 8,7' \
+  -colors 16 PNG8:128-16.png
+convert 128-32.png 128-16.png zelcam.ico

@@ -1,0 +1,35 @@
+// The dialog font and the dialog units it defines.
+#ifndef ZELCAM_UI_DIALOG_FONT_H
+#define ZELCAM_UI_DIALOG_FONT_H
+
+#include <QFont>
+#include <QRect>
+
+namespace zelcam::ui {
+
+// The template's face when installed; otherwise a Song-style CJK font, then
+// any font that has Chinese, so no text ever shows as boxes.
+QFont ChooseDialogFont(const char* face, int points);
+
+// Pixels per dialog unit, as the Windows dialog manager derives them from
+// the dialog font: 4 horizontal units are one average character width, 8
+// vertical units one character height.
+class DialogUnits {
+ public:
+  explicit DialogUnits(const QFont& font);
+  DialogUnits(int baseX, int baseY) : baseX_(baseX), baseY_(baseY) {}
+
+  int ToPixelsX(int units) const;
+  int ToPixelsY(int units) const;
+  QRect ToPixels(int x, int y, int width, int height) const;
+  int baseX() const { return baseX_; }
+  int baseY() const { return baseY_; }
+
+ private:
+  int baseX_;
+  int baseY_;
+};
+
+}  // namespace zelcam::ui
+
+#endif

@@ -1,0 +1,27 @@
+#include "zel camera example.h"
+
+#include "dialog_builder.h"
+#include "resource_ids.h"
+#include "zel camera exampledlg.h"
+
+CameraExampleApp::CameraExampleApp(int& argc, char** argv) : QApplication(argc, argv) {}
+
+CameraExampleApp::~CameraExampleApp() = default;
+
+bool CameraExampleApp::InitInstance() {
+  setWindowIcon(zelcam::ui::ResourceIcon(IDR_MAINFRAME));
+  CameraExampleDlg dlg;
+  connect(&dlg, &CameraExampleDlg::helpRequested, this, &CameraExampleApp::OnHelp);
+  dlg.exec();  // accepted or cancelled, the program ends
+  return false;
+}
+
+void CameraExampleApp::OnHelp() {}
+
+#ifndef ZELCAM_NO_MAIN
+int main(int argc, char** argv) {
+  CameraExampleApp theApp(argc, argv);
+  theApp.InitInstance();
+  return 0;
+}
+#endif

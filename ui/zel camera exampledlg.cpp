@@ -1,0 +1,257 @@
+#include "zel camera exampledlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+
+#include "dialog_builder.h"
+#include "resource_ids.h"
+#include "string_table.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+using zelcam::CameraControl;
+using zelcam::StatusIcon;
+using zelcam::ui::BuildDialog;
+using zelcam::ui::BuiltDialog;
+using zelcam::ui::ResourceIcon;
+using zelcam::ui::ResourcePixmap;
+
+namespace {
+
+QString ResourceString(int id) { return QString::fromUtf8(zelcam::res::LoadResourceString(id)); }
+
+// The platform's message box: one acknowledge button, the arrow cursor
+// while it is up even when a busy cursor is in force around it.
+void ShowMessageBox(QWidget* parent, const QString& text) {
+  const bool busy = QApplication::overrideCursor() != nullptr;
+  if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  QMessageBox box(QMessageBox::Information, parent->windowTitle(), text, QMessageBox::Ok, parent);
+  box.exec();
+  if (busy) QApplication::restoreOverrideCursor();
+}
+
+}  // namespace
+
+AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent) {
+  const BuiltDialog built =
+      BuildDialog(*this, zelcam::res::FindDialogTemplate(IDD_ABOUTBOX));
+  if (auto* ok = built.control<QPushButton>(zelcam::res::kIdOk))
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+AboutDlg::~AboutDlg() = default;
+
+CameraExampleDlg::CameraExampleDlg(zelcam::CameraDriver& driver, QWidget* parent)
+    : QDialog(parent),
+      control_(driver, *this, display_),
+      presenter_([this](const QString& text) { ShowMessageBox(this, text); }),
+      appIcon(ResourceIcon(IDR_MAINFRAME)) {
+  OnInitDialog();
+}
+
+CameraExampleDlg::~CameraExampleDlg() = default;
+
+void CameraExampleDlg::setMessagePresenter(MessagePresenter presenter) {
+  presenter_ = std::move(presenter);
+}
+
+void CameraExampleDlg::OnInitDialog() {
+  const BuiltDialog built =
+      BuildDialog(*this, zelcam::res::FindDialogTemplate(IDD_CONTROL_WINDOW));
+  continuousChoice = built.control<QRadioButton>(IDC_MODE_CONTINUOUS);
+  edgeTriggerChoice = built.control<QRadioButton>(IDC_MODE_EDGE_TRIGGER);
+  gainEntry = built.control<QLineEdit>(IDC_GAIN);
+  exposureEntry = built.control<QLineEdit>(IDC_EXPOSURE);
+  statusLine = built.control<QLabel>(IDC_STATUS_TEXT);
+  DoDataExchange(false);  // neither choice, "0" in both entries, no status
+
+  control_.Start();
+
+  portCombo = built.control<QComboBox>(IDC_PORT);
+  frameRateCombo = built.control<QComboBox>(IDC_FRAME_RATE);
+  statusIcon = built.control<QLabel>(IDC_STATUS_ICON);
+  portCombo->setCurrentIndex(-1);
+
+  aboutAction_ = new QAction(ResourceString(IDS_ABOUTBOX), this);
+  AddAboutToSystemMenu();
+  setWindowIcon(appIcon);
+
+  ConnectControls(built);
+  portCombo->setFocus();
+}
+
+void CameraExampleDlg::ConnectControls(const BuiltDialog& built) {
+  // Only a choice by the user fires a list's handler (activated), never a
+  // selection the program makes.
+  connect(portCombo, qOverload<int>(&QComboBox::activated), this,
+          [this] { control_.OnSelchangePort(); });
+  connect(frameRateCombo, qOverload<int>(&QComboBox::activated), this,
+          [this] { control_.OnSelchangeFrameRate(); });
+  // clicked also fires on a choice that is already marked.
+  connect(continuousChoice, &QRadioButton::clicked, this, [this] { control_.OnModeContinuous(); });
+  connect(edgeTriggerChoice, &QRadioButton::clicked, this,
+          [this] { control_.OnModeEdgeTrigger(); });
+
+  struct ButtonAction {
+    int id;
+    void (CameraControl::*action)();
+  };
+  const ButtonAction buttons[] = {
+      {IDC_APPLY_EXPOSURE, &CameraControl::OnApplyExposure},
+      {IDC_APPLY_GAIN, &CameraControl::OnApplyGain},
+      {IDC_CLOSE_CAMERA, &CameraControl::OnCloseCamera},
+      {IDC_STORE, &CameraControl::OnStoreToMemory},
+      {IDC_FACTORY, &CameraControl::OnRestoreFactory},
+  };
+  for (const ButtonAction& button : buttons) {
+    connect(built.control<QPushButton>(button.id), &QPushButton::clicked, this,
+            [this, action = button.action] { (control_.*action)(); });
+  }
+
+  connect(aboutAction_, &QAction::triggered, this, &CameraExampleDlg::OnAbout);
+  auto* help = new QShortcut(QKeySequence::HelpContents, this);
+  connect(help, &QShortcut::activated, this, &CameraExampleDlg::helpRequested);
+}
+
+void CameraExampleDlg::AddAboutToSystemMenu() {
+#ifdef Q_OS_WIN
+  HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE);
+  const std::wstring text = aboutAction_->text().toStdWString();
+  if (menu != nullptr && !text.empty()) {
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, text.c_str());
+  }
+#endif
+}
+
+#ifdef Q_OS_WIN
+bool CameraExampleDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+  const MSG* msg = static_cast<const MSG*>(message);
+  if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == IDM_ABOUTBOX) {
+    OnAbout();
+    *result = 0;
+    return true;
+  }
+  return QDialog::nativeEvent(eventType, message, result);
+}
+#endif
+
+void CameraExampleDlg::contextMenuEvent(QContextMenuEvent* event) {
+#ifdef Q_OS_WIN
+  QDialog::contextMenuEvent(event);
+#else
+  // A window manager's menu cannot be extended from here; the dialog's own
+  // context menu carries the About item instead.
+  QMenu menu(this);
+  menu.addAction(aboutAction_);
+  menu.exec(event->globalPos());
+#endif
+}
+
+void CameraExampleDlg::OnAbout() {
+  AboutDlg about(this);
+  about.exec();
+}
+
+void CameraExampleDlg::keyPressEvent(QKeyEvent* event) {
+  // A focused push button takes Enter itself; anywhere else it is the
+  // accept path.
+  if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      accept();
+      return;
+    }
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void CameraExampleDlg::accept() {
+  if (!ReadFields()) return;
+  QDialog::accept();
+}
+
+void CameraExampleDlg::reject() {
+  control_.End();
+  QDialog::reject();
+}
+
+void CameraExampleDlg::changeEvent(QEvent* event) {
+  // A minimized dialog is never painted, so the icon follows the connection
+  // when the window is minimized.
+  if (event->type() == QEvent::WindowStateChange && isMinimized())
+    ShowStatusIcon(control_.connected() ? StatusIcon::Connected : StatusIcon::NotConnected);
+  QDialog::changeEvent(event);
+}
+
+zelcam::PortSelection CameraExampleDlg::SelectedPort() {
+  return {portCombo->currentIndex(), portCombo->currentText().toStdString()};
+}
+
+int CameraExampleDlg::FrameRateSelection() { return frameRateCombo->currentIndex(); }
+
+void CameraExampleDlg::SetFrameRateSelection(int index) {
+  frameRateCombo->setCurrentIndex(index >= 0 && index < frameRateCombo->count() ? index : -1);
+}
+
+void CameraExampleDlg::ShowStatusIcon(StatusIcon icon) {
+  statusIcon->setPixmap(ResourcePixmap(static_cast<int>(icon)));
+}
+
+bool CameraExampleDlg::ReadFields() { return DoDataExchange(true); }
+
+void CameraExampleDlg::Refresh() { DoDataExchange(false); }
+
+void CameraExampleDlg::ShowBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void CameraExampleDlg::ShowNormalCursor() { QApplication::restoreOverrideCursor(); }
+
+void CameraExampleDlg::ShowMessage(const std::string& text) {
+  presenter_(QString::fromStdString(text));
+}
+
+bool CameraExampleDlg::ReadWholeNumber(QLineEdit* field, int32_t& value) {
+  bool ok = false;
+  const int parsed = field->text().trimmed().toInt(&ok, 10);
+  if (!ok) {
+    presenter_(ResourceString(IDS_ENTER_WHOLE_NUMBER));
+    field->setFocus();
+    field->selectAll();
+    return false;
+  }
+  value = parsed;
+  return true;
+}
+
+bool CameraExampleDlg::DoDataExchange(bool saveAndValidate) {
+  if (saveAndValidate) {
+    display_.workMode = continuousChoice->isChecked() ? 0 : edgeTriggerChoice->isChecked() ? 1 : -1;
+    if (!ReadWholeNumber(gainEntry, display_.gain)) return false;
+    if (!ReadWholeNumber(exposureEntry, display_.exposureUs)) return false;
+    display_.statusText = statusLine->text().toStdString();
+    return true;
+  }
+  // Neither choice marked is a state of its own, which exclusive radio
+  // buttons cannot show; drop the exclusivity while setting them.
+  continuousChoice->setAutoExclusive(false);
+  edgeTriggerChoice->setAutoExclusive(false);
+  continuousChoice->setChecked(display_.workMode == 0);
+  edgeTriggerChoice->setChecked(display_.workMode == 1);
+  continuousChoice->setAutoExclusive(true);
+  edgeTriggerChoice->setAutoExclusive(true);
+  gainEntry->setText(QString::number(display_.gain));
+  exposureEntry->setText(QString::number(display_.exposureUs));
+  statusLine->setText(QString::fromStdString(display_.statusText));
+  return true;
+}
