@@ -13,10 +13,10 @@ configure_and_build() {
   cmake --build "$dir" -j "$jobs"
 }
 
-configure_and_build build-asan -DZELCAM_SANITIZE=ON -DZELCAM_BUILD_UI=OFF
+configure_and_build build-asan -DZELCAM_SANITIZE=ON -DZELCAM_BUILD_UI=ON
 echo "== Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-configure_and_build build -DZELCAM_BUILD_UI=OFF
+configure_and_build build -DZELCAM_SANITIZE=OFF -DZELCAM_BUILD_UI=ON
 echo "== Build"
 ctest --test-dir build --output-on-failure -j "$jobs"

@@ -41,7 +41,7 @@ const ControlTemplate kControlWindowControls[] = {
 const ControlTemplate kAboutControls[] = {
     {kNoId, K::Icon, "", 11, 17, 20, 20, 0, nullptr, 0, IDR_MAINFRAME},
     {kNoId, K::Text, "Zel Camera Example 1.0 版", 40, 10, 119, 8, kLeftAligned | kNoPrefix},
-    {kNoId, K::Text, "Copyright © 2026 Zel Camera Example 开发组", 40, 25, 119, 8,
+    {kNoId, K::Text, "版权所有 (C) 2026", 40, 25, 119, 8,
      kLeftAligned},
     {kIdOk, K::DefaultPushButton, "确定", 178, 7, 50, 14, kTabStop | kGroup},
 };

@@ -38,6 +38,8 @@ void ShowMessageBox(QWidget* parent, const QString& text) {
   const bool busy = QApplication::overrideCursor() != nullptr;
   if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
   QMessageBox box(QMessageBox::Information, parent->windowTitle(), text, QMessageBox::Ok, parent);
+  box.setFont(parent->font());
+  box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
   box.exec();
   if (busy) QApplication::restoreOverrideCursor();
 }

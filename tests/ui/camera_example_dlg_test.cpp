@@ -1,0 +1,328 @@
+// The control window on the offscreen platform, against a scripted camera.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+#include <algorithm>
+#include <memory>
+
+#include "dialog_builder.h"
+#include "resource_ids.h"
+#include "scripted_camera.h"
+#include "zel camera exampledlg.h"
+
+using zelcam::CameraDriver;
+using zelcam::testing::EventLog;
+using zelcam::testing::LoaderLog;
+using zelcam::testing::MakeRecord;
+using zelcam::testing::ScriptedCamera;
+
+class CameraExampleDlgTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void startState();
+  void templateLayout();
+  void wholeSession();
+  void programSelectionsFireNothing();
+  void typedFrameRateFiresNothing();
+  void radioClickFiresWhenAlreadyMarked();
+  void badEntryText_data();
+  void badEntryText();
+  void aboutBoxFromTheMenu();
+  void escapeEndsWithTheCameraStillOpen();
+  void enterReadsTheFieldsAndEnds();
+  void enterWithABadEntryStaysOpen();
+  void minimizedIconFollowsTheConnection();
+  void f1AsksForHelp();
+
+ private:
+  template <typename Widget>
+  Widget* control(int id) const {
+    auto* widget = dlg->findChild<Widget*>(QString::number(id));
+    if (widget == nullptr) qFatal("no control %d", id);
+    return widget;
+  }
+  bool iconShows(int iconId) const {
+    return control<QLabel>(IDC_STATUS_ICON)->pixmap().toImage() ==
+           zelcam::ui::ResourcePixmap(iconId).toImage();
+  }
+  bool logged(const std::string& event) const {
+    return std::find(log.begin(), log.end(), event) != log.end();
+  }
+  void choosePort(int index) {
+    QComboBox* ports = control<QComboBox>(IDC_PORT);
+    ports->setFocus();
+    // What a user does: the list's arrow keys make a choice.
+    for (int i = ports->currentIndex(); i < index; ++i) QTest::keyClick(ports, Qt::Key_Down);
+  }
+  void type(int id, const QString& text) {
+    QLineEdit* field = control<QLineEdit>(id);
+    field->clear();
+    QTest::keyClicks(field, text);
+  }
+  void click(int id) { QTest::mouseClick(control<QAbstractButton>(id), Qt::LeftButton); }
+
+  EventLog log;
+  std::unique_ptr<ScriptedCamera> camera;
+  LoaderLog loaderLog;
+  std::unique_ptr<CameraDriver> driver;
+  std::unique_ptr<CameraExampleDlg> dlg;
+  QStringList messages;
+};
+
+void CameraExampleDlgTest::init() {
+  log.clear();
+  messages.clear();
+  camera = std::make_unique<ScriptedCamera>(log);
+  driver = std::make_unique<CameraDriver>(camera->MakeLoader(loaderLog), "scripted");
+  dlg = std::make_unique<CameraExampleDlg>(*driver);
+  dlg->setMessagePresenter([this](const QString& text) { messages << text; });
+  dlg->show();
+  QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+}
+
+void CameraExampleDlgTest::cleanup() {
+  dlg.reset();
+  driver.reset();
+  camera.reset();
+}
+
+void CameraExampleDlgTest::startState() {
+  QCOMPARE(control<QComboBox>(IDC_PORT)->currentIndex(), -1);
+  QCOMPARE(control<QComboBox>(IDC_FRAME_RATE)->currentIndex(), -1);
+  QVERIFY(!control<QRadioButton>(IDC_MODE_CONTINUOUS)->isChecked());
+  QVERIFY(!control<QRadioButton>(IDC_MODE_EDGE_TRIGGER)->isChecked());
+  QCOMPARE(control<QLineEdit>(IDC_GAIN)->text(), QString("0"));
+  QCOMPARE(control<QLineEdit>(IDC_EXPOSURE)->text(), QString("0"));
+  QCOMPARE(control<QLabel>(IDC_STATUS_TEXT)->text(), QString());
+  QVERIFY(iconShows(IDI_NOT_CONNECTED));
+  QVERIFY(control<QComboBox>(IDC_PORT)->hasFocus());
+  QVERIFY(log.empty());
+  QVERIFY(dlg->control().paramBlock() != nullptr);
+}
+
+void CameraExampleDlgTest::templateLayout() {
+  QCOMPARE(dlg->windowTitle(), QString("Zel Camera Example"));
+  const Qt::WindowFlags flags = dlg->windowFlags();
+  QVERIFY(flags & Qt::WindowCloseButtonHint);
+  QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+  QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+  QCOMPARE(dlg->minimumSize(), dlg->maximumSize());
+
+  QComboBox* ports = control<QComboBox>(IDC_PORT);
+  QComboBox* rates = control<QComboBox>(IDC_FRAME_RATE);
+  QStringList portItems, rateItems;
+  for (int i = 0; i < ports->count(); ++i) portItems << ports->itemText(i);
+  for (int i = 0; i < rates->count(); ++i) rateItems << rates->itemText(i);
+  QCOMPARE(portItems, QStringList({"COM1", "COM2", "COM3", "COM4"}));
+  QCOMPARE(rateItems, QStringList({"20", "25", "30", "40", "50", "60", "65", "70"}));
+  QVERIFY(!ports->isEditable());
+  QVERIFY(rates->isEditable());
+  QCOMPARE(rates->insertPolicy(), QComboBox::NoInsert);
+
+  // Tab stops in template order.
+  const int order[] = {IDC_PORT,  IDC_EXPOSURE,     IDC_APPLY_EXPOSURE, IDC_FRAME_RATE, IDC_GAIN,
+                       IDC_APPLY_GAIN, IDC_CLOSE_CAMERA, IDC_STORE,       IDC_FACTORY};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+    QWidget* from = control<QWidget>(order[i]);
+    QWidget* next = from->nextInFocusChain();
+    while (next->focusPolicy() == Qt::NoFocus || next->focusPolicy() == Qt::ClickFocus ||
+           next->parentWidget() != dlg.get())
+      next = next->nextInFocusChain();
+    QCOMPARE(next->objectName(), QString::number(order[i + 1]));
+  }
+
+  // Proportions follow the dialog units: the store button (54 x 16) is as
+  // wide as the close button (54 x 14) and 16/14 as tall.
+  const QRect close = control<QWidget>(IDC_CLOSE_CAMERA)->geometry();
+  const QRect store = control<QWidget>(IDC_STORE)->geometry();
+  QCOMPARE(store.width(), close.width());
+  QVERIFY(store.height() > close.height());
+  QVERIFY(dlg->width() > dlg->height());
+}
+
+void CameraExampleDlgTest::wholeSession() {
+  choosePort(1);  // COM1, then COM2
+  QVERIFY(logged("Open(COM1,typeCode=-1)"));
+  QVERIFY(logged("Open(COM2,typeCode=-1)"));
+  QCOMPARE(control<QLabel>(IDC_STATUS_TEXT)->text(), QString("ZC-1000"));
+  QCOMPARE(control<QLineEdit>(IDC_GAIN)->text(), QString("100"));
+  QCOMPARE(control<QLineEdit>(IDC_EXPOSURE)->text(), QString("1000"));
+  QVERIFY(control<QRadioButton>(IDC_MODE_CONTINUOUS)->isChecked());
+  QCOMPARE(control<QComboBox>(IDC_FRAME_RATE)->currentText(), QString("30"));
+  QVERIFY(iconShows(IDI_CONNECTED));
+  QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+  click(IDC_MODE_EDGE_TRIGGER);
+  QVERIFY(logged("Set(2,2,0)"));
+
+  type(IDC_EXPOSURE, "2000");
+  click(IDC_APPLY_EXPOSURE);
+  QVERIFY(logged("Set(9,500,0)"));
+
+  QComboBox* rates = control<QComboBox>(IDC_FRAME_RATE);
+  rates->setFocus();
+  QTest::keyClick(rates, Qt::Key_Down);
+  QVERIFY(logged("Set(14,3,0)"));
+
+  type(IDC_GAIN, "300");
+  click(IDC_APPLY_GAIN);
+  QVERIFY(logged("Set(1,300,0)"));
+
+  camera->factory = MakeRecord(7, 2, 600, 5);
+  click(IDC_FACTORY);
+  QCOMPARE(control<QLineEdit>(IDC_GAIN)->text(), QString("7"));
+  QCOMPARE(control<QLineEdit>(IDC_EXPOSURE)->text(), QString("2400"));
+  QVERIFY(control<QRadioButton>(IDC_MODE_EDGE_TRIGGER)->isChecked());
+  QCOMPARE(rates->currentText(), QString("60"));
+
+  click(IDC_STORE);
+  QVERIFY(logged("Memorize"));
+
+  click(IDC_CLOSE_CAMERA);
+  QVERIFY(logged("Close"));
+  QVERIFY(iconShows(IDI_NOT_CONNECTED));
+  QCOMPARE(control<QLabel>(IDC_STATUS_TEXT)->text(), QString("未打开或无设备连接"));
+  QVERIFY(!control<QRadioButton>(IDC_MODE_CONTINUOUS)->isChecked());
+  QVERIFY(!control<QRadioButton>(IDC_MODE_EDGE_TRIGGER)->isChecked());
+  QCOMPARE(rates->currentIndex(), -1);
+  // The port list keeps its choice.
+  QCOMPARE(control<QComboBox>(IDC_PORT)->currentText(), QString("COM2"));
+  QVERIFY(messages.isEmpty());
+  QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void CameraExampleDlgTest::programSelectionsFireNothing() {
+  choosePort(0);
+  // The read selected a frame rate; that selection sent nothing.
+  QCOMPARE(std::count_if(log.begin(), log.end(),
+                         [](const std::string& e) { return e.rfind("Set(", 0) == 0; }),
+           0);
+  QCOMPARE(std::count(log.begin(), log.end(), std::string("Open(COM1,typeCode=-1)")), 1);
+}
+
+void CameraExampleDlgTest::typedFrameRateFiresNothing() {
+  choosePort(0);
+  log.clear();
+  QComboBox* rates = control<QComboBox>(IDC_FRAME_RATE);
+  rates->setFocus();
+  rates->lineEdit()->selectAll();
+  QTest::keyClicks(rates->lineEdit(), "45");
+  QTest::keyClick(rates->lineEdit(), Qt::Key_Tab);
+  QCOMPARE(rates->count(), 8);
+  QVERIFY(log.empty());
+}
+
+void CameraExampleDlgTest::radioClickFiresWhenAlreadyMarked() {
+  choosePort(0);
+  QVERIFY(control<QRadioButton>(IDC_MODE_CONTINUOUS)->isChecked());
+  log.clear();
+  click(IDC_MODE_CONTINUOUS);
+  QVERIFY(logged("Set(2,1,0)"));
+}
+
+void CameraExampleDlgTest::badEntryText_data() {
+  QTest::addColumn<QString>("text");
+  QTest::newRow("empty") << "";
+  QTest::newRow("spaces") << "   ";
+  QTest::newRow("letters") << "abc";
+  QTest::newRow("digits with junk") << "12x";
+  QTest::newRow("fraction") << "1.5";
+  QTest::newRow("beyond 32 bits") << "99999999999";
+  QTest::newRow("hexadecimal") << "0x10";
+}
+
+void CameraExampleDlgTest::badEntryText() {
+  QFETCH(QString, text);
+  choosePort(0);
+  type(IDC_EXPOSURE, "777");
+  type(IDC_GAIN, text);
+  log.clear();
+  click(IDC_APPLY_GAIN);
+  QCOMPARE(messages, QStringList({"请输入一个整数。"}));
+  QVERIFY(control<QLineEdit>(IDC_GAIN)->hasFocus());
+  QCOMPARE(dlg->display().gain, 100);              // the previous value
+  QCOMPARE(dlg->display().exposureUs, 1000);       // the copy stopped at the gain
+  QVERIFY(logged("Set(1,100,0)"));                 // and the action went on
+}
+
+void CameraExampleDlgTest::aboutBoxFromTheMenu() {
+  QCOMPARE(dlg->aboutAction()->text(), QString("关于 Zel Camera Example(&A)..."));
+  QString caption, version;
+  bool closed = false;
+  QTimer::singleShot(0, this, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (auto* about = qobject_cast<AboutDlg*>(box)) {
+      caption = about->windowTitle();
+      for (QLabel* label : about->findChildren<QLabel*>())
+        if (label->text().startsWith("Zel Camera Example")) version = label->text();
+      QPushButton* ok = about->findChild<QPushButton*>("1");
+      if (ok != nullptr) {
+        QTest::mouseClick(ok, Qt::LeftButton);
+        closed = true;
+      }
+    }
+  });
+  dlg->aboutAction()->trigger();
+  QVERIFY(closed);
+  QCOMPARE(caption, QString("关于 Zel Camera Example"));
+  QCOMPARE(version, QString("Zel Camera Example 1.0 版"));
+  QVERIFY(dlg->isVisible());
+}
+
+void CameraExampleDlgTest::escapeEndsWithTheCameraStillOpen() {
+  choosePort(0);
+  QTest::keyClick(dlg.get(), Qt::Key_Escape);
+  QVERIFY(!dlg->isVisible());
+  QCOMPARE(dlg->result(), int(QDialog::Rejected));
+  QCOMPARE(dlg->control().paramBlock(), nullptr);
+  QVERIFY(dlg->control().cameraHandle() != nullptr);
+  QVERIFY(!logged("Close"));
+}
+
+void CameraExampleDlgTest::enterReadsTheFieldsAndEnds() {
+  type(IDC_GAIN, "55");
+  QTest::keyClick(control<QLineEdit>(IDC_GAIN), Qt::Key_Return);
+  QVERIFY(!dlg->isVisible());
+  QCOMPARE(dlg->result(), int(QDialog::Accepted));
+  QCOMPARE(dlg->display().gain, 55);
+  // The accept path does not end the control.
+  QVERIFY(dlg->control().paramBlock() != nullptr);
+}
+
+void CameraExampleDlgTest::enterWithABadEntryStaysOpen() {
+  type(IDC_EXPOSURE, "fast");
+  QTest::keyClick(control<QLineEdit>(IDC_EXPOSURE), Qt::Key_Return);
+  QVERIFY(dlg->isVisible());
+  QCOMPARE(messages.size(), 1);
+  QVERIFY(control<QLineEdit>(IDC_EXPOSURE)->hasFocus());
+}
+
+void CameraExampleDlgTest::minimizedIconFollowsTheConnection() {
+  choosePort(0);
+  camera->setResults[zelcam::PARAM_FACTORY] = 0;
+  click(IDC_FACTORY);  // refused: no longer connected, the icon not yet told
+  QCOMPARE(dlg->control().connected(), 0);
+  QVERIFY(iconShows(IDI_CONNECTED));
+  dlg->setWindowState(Qt::WindowMinimized);
+  QTRY_VERIFY(iconShows(IDI_NOT_CONNECTED));
+}
+
+void CameraExampleDlgTest::f1AsksForHelp() {
+  QSignalSpy help(dlg.get(), &CameraExampleDlg::helpRequested);
+  QTest::keyClick(dlg.get(), Qt::Key_F1);
+  QCOMPARE(help.count(), 1);
+  QVERIFY(dlg->isVisible());
+  QVERIFY(messages.isEmpty());
+}
+
+QTEST_MAIN(CameraExampleDlgTest)
+#include "camera_example_dlg_test.moc"
