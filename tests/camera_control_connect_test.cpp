@@ -144,7 +144,7 @@ TEST_F(ControlTest, EndFreesTheRecordButLeavesTheCameraOpen) {
 
 // Every action that shows the busy cursor puts the normal one back, on
 // early stops too; closing shows none.
-std::ostream& operator<<(std::ostream& out, const NamedAction& a) { return out << a.name; }
+[[maybe_unused]] std::ostream& operator<<(std::ostream& out, const NamedAction& a) { return out << a.name; }
 
 class BusyCursorIsRestored : public ControlTest,
                              public ::testing::WithParamInterface<NamedAction> {};

@@ -43,7 +43,29 @@ void ChangeDirectory(const char* path) {
 #endif
 }
 
-const std::string kSearchCopy = std::string(PROBE_SEARCH_DIR) + "/" + kDriverLibraryName;
+// A probe folder's full path: beside the build's probe root, which on
+// Windows is found from the test's own place (it runs from search/).
+std::string ProbeFolder(const char* name) {
+#if defined(_WIN32)
+  char path[MAX_PATH];
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder(path);
+  folder = folder.substr(0, folder.rfind('\\'));
+  return folder.substr(0, folder.rfind('\\')) + "\\" + name;
+#else
+  return std::string(PROBE_ROOT) + "/" + name;
+#endif
+}
+
+std::string ProbeFile(const char* folder, const char* file) {
+#if defined(_WIN32)
+  return ProbeFolder(folder) + "\\" + file;
+#else
+  return ProbeFolder(folder) + "/" + file;
+#endif
+}
+
+const std::string kSearchCopy = ProbeFile("search", kDriverLibraryName);
 
 TEST(PlatformBinding, LoadsFromSearchPathCountsAndUnloads) {
   CameraDriver driver(MakePlatformLibraryLoader(), kDriverLibraryName);
@@ -116,7 +138,7 @@ TEST(PlatformBinding, RefusedCloseKeepsTheLibraryLoaded) {
 }
 
 TEST(PlatformBinding, CopyInCurrentDirectoryIsNeverLoaded) {
-  ChangeDirectory(PROBE_PLANTED_DIR);
+  ChangeDirectory(ProbeFolder("planted").c_str());
   // The planted directory holds a copy under the driver's own name and one
   // under a name found nowhere else.
   CameraDriver sameName(MakePlatformLibraryLoader(), kDriverLibraryName);
@@ -129,7 +151,7 @@ TEST(PlatformBinding, CopyInCurrentDirectoryIsNeverLoaded) {
   EXPECT_EQ(onlyHere.OpenCamera(&typeCode, "COM1"), nullptr);
   EXPECT_EQ(onlyHere.refCount(), 0);
   EXPECT_FALSE(onlyHere.isLoaded());
-  ChangeDirectory(PROBE_SEARCH_DIR);
+  ChangeDirectory(ProbeFolder("search").c_str());
 }
 
 TEST(PlatformBinding, MissingLibraryFailsTheOpen) {
@@ -141,7 +163,7 @@ TEST(PlatformBinding, MissingLibraryFailsTheOpen) {
 }
 
 TEST(PlatformBinding, MissingExportIsNeverCalled) {
-  CameraDriver driver(MakePlatformLibraryLoader(), PROBE_PARTIAL_PATH);
+  CameraDriver driver(MakePlatformLibraryLoader(), ProbeFile("partial", kDriverLibraryName));
   int32_t typeCode = -1;
   ZelCamHandle camera = driver.OpenCamera(&typeCode, "COM1");
   ASSERT_NE(camera, nullptr);

@@ -3,8 +3,10 @@
 
 #include <random>
 
-#include "emulated_camera.h"
 #include "frame_codec.h"
+#ifndef ZELCAM_NO_EMULATOR
+#include "emulated_camera.h"
+#endif
 
 namespace zelcam::sim {
 namespace {
@@ -113,7 +115,9 @@ TEST(DecoderFuzz, SurvivesRandomInput) {
   std::mt19937 random(20261221);
   std::uniform_int_distribution<int> byte(0, 255);
   FrameDecoder decoder;
+#ifndef ZELCAM_NO_EMULATOR
   EmulatedCamera camera(kCameraTypes[0], CameraMemory("/nonexistent/dir/memory"), {});
+#endif
   Frame frame;
   for (int round = 0; round < 20000; ++round) {
     std::vector<uint8_t> chunk(static_cast<std::size_t>(byte(random) % 64));
@@ -125,14 +129,19 @@ TEST(DecoderFuzz, SurvivesRandomInput) {
     }
     decoder.Feed(chunk.data(), chunk.size());
     while (decoder.Next(frame) == FrameDecoder::Result::Frame) {
+      ASSERT_LE(frame.payload.size(), kMaxPayload);
+#ifndef ZELCAM_NO_EMULATOR
       const auto reply = camera.Handle(frame);
       if (reply) {
         ASSERT_FALSE(reply->payload.empty());
         ASSERT_LE(reply->payload.size(), kMaxPayload);
       }
+#endif
     }
   }
+#ifndef ZELCAM_NO_EMULATOR
   EXPECT_TRUE(CameraModel::IsValid(camera.model().type(), camera.model().settings()));
+#endif
 }
 
 }  // namespace

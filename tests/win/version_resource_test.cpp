@@ -1,0 +1,76 @@
+// The version information and strings that the resource compiler put into
+// this very executable, read back as Windows reads them.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "resource_ids.h"
+#include "string_table.h"
+
+namespace {
+
+std::vector<char> OwnVersionInfo() {
+  char path[MAX_PATH];
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  DWORD ignored = 0;
+  std::vector<char> data(GetFileVersionInfoSizeA(path, &ignored));
+  if (!data.empty() && !GetFileVersionInfoA(path, 0, static_cast<DWORD>(data.size()), data.data()))
+    data.clear();
+  return data;
+}
+
+std::wstring Value(std::vector<char>& data, const wchar_t* name) {
+  const std::wstring key = std::wstring(L"\\StringFileInfo\\080404B0\\") + name;
+  void* text = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(data.data(), key.c_str(), &text, &length) || text == nullptr) return L"<none>";
+  return std::wstring(static_cast<const wchar_t*>(text));
+}
+
+TEST(VersionResource, FixedInfoIsADebug32BitApplication1001) {
+  std::vector<char> data = OwnVersionInfo();
+  ASSERT_FALSE(data.empty());
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+  EXPECT_EQ(fixed->dwFileVersionLS, 0x00000001u);
+  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+  EXPECT_EQ(fixed->dwProductVersionLS, 0x00000001u);
+  EXPECT_TRUE(fixed->dwFileFlags & VS_FF_DEBUG);
+  EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS__WINDOWS32));
+  EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+
+  WORD* translation = nullptr;
+  ASSERT_TRUE(VerQueryValueA(data.data(), "\\VarFileInfo\\Translation",
+                             reinterpret_cast<void**>(&translation), &length));
+  EXPECT_EQ(translation[0], 0x0804);  // Chinese (PRC)
+  EXPECT_EQ(translation[1], 1200);    // Unicode
+}
+
+TEST(VersionResource, EveryStringIsThere) {
+  std::vector<char> data = OwnVersionInfo();
+  ASSERT_FALSE(data.empty());
+  EXPECT_EQ(Value(data, L"FileDescription"), L"Zel Camera Example Microsoft 基础类应用程序");
+  EXPECT_EQ(Value(data, L"ProductName"), L"Zel Camera Example 应用程序");
+  EXPECT_EQ(Value(data, L"InternalName"), L"Zel Camera Example");
+  EXPECT_EQ(Value(data, L"OriginalFilename"), L"Zel Camera Example.EXE");
+  EXPECT_EQ(Value(data, L"FileVersion"), L"1.0.0.1");
+  EXPECT_EQ(Value(data, L"ProductVersion"), L"1.0.0.1");
+  EXPECT_EQ(Value(data, L"CompanyName"), L"");
+  EXPECT_EQ(Value(data, L"LegalTrademarks"), L"");
+}
+
+TEST(StringTable, MatchesTheTextsTheWindowUses) {
+  for (int id : {IDS_ABOUTBOX, IDS_ENTER_WHOLE_NUMBER}) {
+    wchar_t text[256] = {};
+    ASSERT_GT(LoadStringW(GetModuleHandleW(nullptr), static_cast<UINT>(id), text, 256), 0) << id;
+    char utf8[512] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+    EXPECT_STREQ(utf8, zelcam::res::LoadResourceString(id)) << id;
+  }
+}
+
+}  // namespace
