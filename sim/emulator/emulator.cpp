@@ -136,6 +136,9 @@ void Emulator::Serve(Port& port) {
     std::vector<uint8_t> bytes = EncodeFrame(*reply);
     if (faults_.corruptEvery > 0 && replies_ % static_cast<uint64_t>(faults_.corruptEvery) == 0)
       bytes[bytes.size() / 2] ^= 0x5A;
+    // Counted when queued, so the counts on disk are complete before the
+    // reply reaches the driver.
+    port.traffic.bytesOut += bytes.size();
     port.pending.push_back({Clock::now() + std::chrono::milliseconds(faults_.delayMs),
                             std::move(bytes)});
   }
@@ -151,7 +154,6 @@ void Emulator::Send(Port& port) {
       port.pending.clear();  // the line is gone; nothing will read this
       return;
     }
-    port.traffic.bytesOut += static_cast<uint64_t>(written);
     bytes.erase(bytes.begin(), bytes.begin() + written);
     if (!bytes.empty()) return;
     port.pending.pop_front();

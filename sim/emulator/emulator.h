@@ -22,9 +22,9 @@ struct FaultOptions {
 };
 
 struct PortTraffic {
-  uint64_t requests = 0;
-  uint64_t bytesIn = 0;
-  uint64_t bytesOut = 0;
+  uint64_t requests = 0;  // requests answered (or dropped by a fault option)
+  uint64_t bytesIn = 0;   // bytes read from the line
+  uint64_t bytesOut = 0;  // bytes of replies sent
 };
 
 struct PortSetup {

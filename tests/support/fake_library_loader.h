@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "library_loader.h"
 
@@ -20,7 +21,8 @@ struct LoaderLog {
 
 class FakeLibraryLoader final : public LibraryLoader {
  public:
-  using Exports = std::map<std::string, EntryAddress>;
+  // Transparent comparison: looking up a name allocates nothing.
+  using Exports = std::map<std::string, EntryAddress, std::less<>>;
 
   // available = false makes every Open fail, as for a missing library.
   FakeLibraryLoader(Exports exports, LoaderLog& log, bool available = true)
@@ -43,7 +45,7 @@ class FakeLibraryLoader final : public LibraryLoader {
     }
     EntryAddress Resolve(const char* name) const override {
       ++log_.resolves;
-      const auto found = exports_.find(name);
+      const auto found = exports_.find(std::string_view(name));
       return found == exports_.end() ? nullptr : found->second;
     }
 

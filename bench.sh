@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Builds Release into build-bench/ and measures what the panel costs against
+# its floors, side by side in one run. Prints one table and writes it as
+# JSON to build-bench/bench-results.json.
+set -euo pipefail
+cd "$(dirname "$0")"
+. scripts/ensure-packages.sh
+ensure_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev xvfb xauth xdotool
+
+build=build-bench
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZELCAM_BUILD_BENCH=ON \
+  -DZELCAM_BUILD_TESTS=OFF -DZELCAM_SANITIZE=OFF -DZELCAM_BUILD_UI=ON >/dev/null
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+results=$build/results
+mkdir -p "$results"
+
+echo "Measuring the binding and the control..." >&2
+"$build/bench/bench_binding_control" --benchmark_format=csv --benchmark_min_time=0.5 \
+  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  >"$results/control.csv" 2>/dev/null
+echo "Counting the serial line's round trips..." >&2
+"$build/bench/bench_link" >"$results/link.csv"
+echo "Timing start-up under Xvfb..." >&2
+xvfb-run -a -s "-screen 0 1024x768x24" bench/startup.sh "$build" 11 >"$results/startup.csv"
+
+awk -F, -v json="$build/bench-results.json" '
+  function row(part, measure, ours, floor, target,   ratio) {
+    ratio = (floor == "" || floor + 0 == 0) ? (ours + 0 == 0 && floor != "" ? "1.00" : "") : sprintf("%.2f", ours / floor)
+    printf "| %s | %s | %s | %s | %s | %s |\n", part, measure, ours, floor, ratio, target
+    rows[++n] = sprintf("{\"part\": \"%s\", \"measure\": \"%s\", \"ours\": %s, \"floor\": %s, \"ratio\": %s, \"target\": \"%s\"}",
+                        part, measure, ours, floor == "" ? "null" : floor, ratio == "" ? "null" : ratio, target)
+  }
+  FNR == 1 { file++; next }
+  file == 1 {
+    gsub(/"/, "", $1)
+    if ($1 !~ /_median$/) next
+    name = $1; sub(/_median$/, "", name); sub(/\/manual_time/, "", name)
+    ns[name] = $3
+    order[++actions] = name
+  }
+  file == 2 { link[$1] = $0 }
+  file == 3 { ms[$1] = $3; kib[$1] = $4 }
+  END {
+    print "| part | measure | ours | floor | ratio | target |"
+    print "|---|---|---|---|---|---|"
+    row("binding", "forwarded call against a direct call (ns)", sprintf("%.2f", ns["BM_ForwardedCall"]), sprintf("%.2f", ns["BM_DirectCall"]), "")
+    for (i = 1; i <= actions; i++) {
+      a = order[i]
+      if (a ~ /^BM_/) continue
+      row("control", a " (ns)", sprintf("%.1f", ns[a]), "", "< 1000")
+    }
+    for (i = 1; i <= actions; i++) {
+      a = order[i]
+      if (!(a in link)) continue
+      split(link[a], f, ",")
+      row("serial line", a " round trips", f[2], f[3], "= floor")
+      row("serial line", a " bytes", f[4], f[5], "= floor")
+      row("serial line", a " latency (us)", f[6], "", "")
+    }
+    row("start-up", "exec to window shown (ms)", ms["panel"], ms["bare"], "ratio <= 1.10")
+    row("start-up", "peak memory (KiB)", kib["panel"], kib["bare"], "ratio <= 1.10")
+    printf "[\n" > json
+    for (i = 1; i <= n; i++) printf "  %s%s\n", rows[i], (i < n ? "," : "") > json
+    printf "]\n" > json
+  }
+' "$results/control.csv" "$results/link.csv" "$results/startup.csv"
+echo >&2
+echo "Written: $build/bench-results.json" >&2

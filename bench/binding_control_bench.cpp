@@ -1,0 +1,140 @@
+// Our own cost: a forwarded driver call against a direct call through the
+// same pointer, and each user action against a driver that answers at once.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "camera_control.h"
+#include "fake_library_loader.h"
+#include "null_view.h"
+
+namespace zelcam::bench {
+namespace {
+
+int token = 0;
+CameraParamBlock cameraRecord{};
+
+ZelCamHandle ZELCAM_CALL Open(int32_t* typeCode, const char*) {
+  *typeCode = 1;
+  return &token;
+}
+int32_t ZELCAM_CALL Close(ZelCamHandle) { return 1; }
+int32_t ZELCAM_CALL Set(ZelCamHandle, int32_t id, ZelCamValue value, int16_t) {
+  if (id == -2) std::memcpy(reinterpret_cast<void*>(value), &cameraRecord, sizeof cameraRecord);
+  return 1;
+}
+int32_t ZELCAM_CALL Get(ZelCamHandle, int32_t, ZelCamValue value, int16_t) {
+  std::memcpy(reinterpret_cast<void*>(value), &cameraRecord, sizeof cameraRecord);
+  return 1;
+}
+int32_t ZELCAM_CALL Memorize(ZelCamHandle) { return 1; }
+int32_t ZELCAM_CALL Range(ZelCamHandle, int32_t* low, int32_t* high) {
+  *low = 2;
+  *high = 1616;
+  return 1;
+}
+int32_t ZELCAM_CALL ExposeTime(ZelCamHandle, int32_t lines) { return lines * 20; }
+int32_t ZELCAM_CALL ExposeLine(ZelCamHandle, int32_t us) { return (us + 10) / 20; }
+int32_t ZELCAM_CALL TypeCode(ZelCamHandle, const char** name) {
+  *name = "ZC-L2048";
+  return 0x2048;
+}
+int32_t ZELCAM_CALL VerCode(ZelCamHandle, void*) { return 0x0103; }
+
+testing::FakeLibraryLoader::Exports Exports() {
+  return {{"zelCamOpenCamera", reinterpret_cast<EntryAddress>(&Open)},
+          {"zelCamCloseCamera", reinterpret_cast<EntryAddress>(&Close)},
+          {"zelCamSetConfigParam", reinterpret_cast<EntryAddress>(&Set)},
+          {"zelCamGetConfigParam", reinterpret_cast<EntryAddress>(&Get)},
+          {"zelCamMemorizeParam", reinterpret_cast<EntryAddress>(&Memorize)},
+          {"zelCamCalExposeRange", reinterpret_cast<EntryAddress>(&Range)},
+          {"zelCamCalExposeTime", reinterpret_cast<EntryAddress>(&ExposeTime)},
+          {"zelCamCalExposeLine", reinterpret_cast<EntryAddress>(&ExposeLine)},
+          {"zelCamGetTypeCode", reinterpret_cast<EntryAddress>(&TypeCode)},
+          {"zelCamGetVerCode", reinterpret_cast<EntryAddress>(&VerCode)}};
+}
+
+struct Bench {
+  testing::LoaderLog log;
+  CameraDriver driver{std::make_unique<testing::FakeLibraryLoader>(Exports(), log), "bench"};
+  DisplayValues display;
+  NullView view{display};
+  CameraControl control{driver, view, display};
+
+  Bench() {
+    cameraRecord.size = 168;
+    cameraRecord.headerWord = 65534;
+    cameraRecord.gain = 64;
+    cameraRecord.workMode = 1;
+    cameraRecord.exposureLines = 1000;
+    cameraRecord.frameRateIndex = 2;
+    control.Start();
+    control.OnSelchangePort();
+    view.typed.gain = 300;
+    view.typed.exposureUs = 20000;
+  }
+};
+
+void BM_DirectCall(benchmark::State& state) {
+  Bench bench;
+  auto fn = reinterpret_cast<ZelCamCalExposeTimeFn>(bench.driver.entry(DriverEntry::CalExposeTime));
+  ZelCamHandle camera = bench.control.cameraHandle();
+  int32_t lines = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(fn);
+    benchmark::DoNotOptimize(fn(camera, ++lines));
+  }
+}
+BENCHMARK(BM_DirectCall);
+
+void BM_ForwardedCall(benchmark::State& state) {
+  Bench bench;
+  ZelCamHandle camera = bench.control.cameraHandle();
+  int32_t lines = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(bench.driver.CalExposeTime(camera, ++lines));
+}
+BENCHMARK(BM_ForwardedCall);
+
+// One action, again and again from the state it leaves.
+template <void (CameraControl::*Action)()>
+void BM_Action(benchmark::State& state) {
+  Bench bench;
+  for (auto _ : state) (bench.control.*Action)();
+}
+
+void BM_OnSelchangeFrameRate(benchmark::State& state) {
+  Bench bench;
+  int index = 2;
+  for (auto _ : state) {
+    bench.view.frameRate = index = 5 - index;  // 2, 3, 2, ...
+    bench.control.OnSelchangeFrameRate();
+  }
+}
+
+// Each close needs an open camera: only the close is timed.
+void BM_OnCloseCamera(benchmark::State& state) {
+  Bench bench;
+  for (auto _ : state) {
+    bench.control.OnSelchangePort();
+    const auto start = std::chrono::steady_clock::now();
+    bench.control.OnCloseCamera();
+    const auto stop = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+  }
+}
+
+BENCHMARK_TEMPLATE(BM_Action, &CameraControl::OnSelchangePort)->Name("OnSelchangePort");
+BENCHMARK(BM_OnCloseCamera)->Name("OnCloseCamera")->UseManualTime();
+BENCHMARK_TEMPLATE(BM_Action, &CameraControl::OnModeContinuous)->Name("OnModeContinuous");
+BENCHMARK_TEMPLATE(BM_Action, &CameraControl::OnModeEdgeTrigger)->Name("OnModeEdgeTrigger");
+BENCHMARK_TEMPLATE(BM_Action, &CameraControl::OnApplyExposure)->Name("OnApplyExposure");
+BENCHMARK(BM_OnSelchangeFrameRate)->Name("OnSelchangeFrameRate");
+BENCHMARK_TEMPLATE(BM_Action, &CameraControl::OnApplyGain)->Name("OnApplyGain");
+BENCHMARK_TEMPLATE(BM_Action, &CameraControl::OnStoreToMemory)->Name("OnStoreToMemory");
+BENCHMARK_TEMPLATE(BM_Action, &CameraControl::OnRestoreFactory)->Name("OnRestoreFactory");
+
+}  // namespace
+}  // namespace zelcam::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,120 @@
+// What each user action costs on the serial line: requests and bytes as the
+// emulator counts them, against the fewest the action needs, and the time
+// per action over a pseudo-terminal. Prints CSV:
+//   action,round_trips,floor_round_trips,bytes,floor_bytes,latency_us
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "camera_control.h"
+#include "emulator_process.h"
+#include "null_view.h"
+
+namespace zelcam::bench {
+namespace {
+
+struct Traffic {
+  long requests = 0;
+  long bytes = 0;  // both directions
+};
+
+Traffic ReadStats(const std::string& path) {
+  std::ifstream in(path);
+  std::string port, word;
+  Traffic traffic;
+  long in_bytes = 0, out_bytes = 0;
+  in >> port >> word >> traffic.requests >> word >> in_bytes >> word >> out_bytes;
+  traffic.bytes = in_bytes + out_bytes;
+  return traffic;
+}
+
+// Frame sizes: 6 bytes of framing, a reply's status byte, the payloads.
+struct Exchange {
+  int requestPayload;
+  int replyData;
+};
+constexpr Exchange kIdentify{0, 13 + 8};  // "ZC-L2048"
+constexpr Exchange kReadRecord{0, 168};
+constexpr Exchange kSetParam{8, 0};
+constexpr Exchange kFactory{0, 168};
+constexpr Exchange kStore{0, 0};
+constexpr Exchange kRange{0, 8};
+
+struct Action {
+  const char* name;
+  void (CameraControl::*run)();
+  std::vector<Exchange> floor;  // the requests the action cannot do without
+  void (*prepare)(CameraControl&, NullView&);
+};
+
+void Nothing(CameraControl&, NullView&) {}
+void Reconnect(CameraControl& control, NullView&) {
+  if (control.cameraHandle() == nullptr) control.OnSelchangePort();
+}
+void NextFrameRate(CameraControl&, NullView& view) { view.frameRate = 5 - view.frameRate; }
+
+}  // namespace
+}  // namespace zelcam::bench
+
+int main() {
+  using namespace zelcam;
+  using namespace zelcam::bench;
+  testing::TemporaryFolder folder;
+  const std::string stats = folder / "stats";
+  setenv("ZELCAM_COM1", (folder / "com1").c_str(), 1);
+  testing::EmulatorProcess emulator;
+  if (!emulator.Start({"--camera", "COM1=ZC-L2048", "--link", "COM1=" + (folder / "com1"),
+                       "--state-dir", folder.path(), "--stats", stats})) {
+    std::fprintf(stderr, "link bench: the emulator did not start\n");
+    return 1;
+  }
+
+  CameraDriver driver(MakePlatformLibraryLoader(), ZELCAM_STANDIN_LIBRARY);
+  DisplayValues display;
+  NullView view(display);
+  CameraControl control(driver, view, display);
+  control.Start();
+  control.OnSelchangePort();
+  view.typed.gain = 300;
+  view.typed.exposureUs = 20000;  // 1000 lines: inside both modes' ranges
+
+  const Action actions[] = {
+      {"OnSelchangePort", &CameraControl::OnSelchangePort, {kIdentify, kReadRecord}, Nothing},
+      {"OnCloseCamera", &CameraControl::OnCloseCamera, {}, Reconnect},
+      {"OnModeContinuous", &CameraControl::OnModeContinuous, {kSetParam, kRange}, Reconnect},
+      {"OnModeEdgeTrigger", &CameraControl::OnModeEdgeTrigger, {kSetParam, kRange}, Reconnect},
+      {"OnApplyExposure", &CameraControl::OnApplyExposure, {kRange, kSetParam}, Reconnect},
+      {"OnSelchangeFrameRate", &CameraControl::OnSelchangeFrameRate, {kSetParam, kRange},
+       NextFrameRate},
+      {"OnApplyGain", &CameraControl::OnApplyGain, {kSetParam}, Reconnect},
+      {"OnStoreToMemory", &CameraControl::OnStoreToMemory, {kStore}, Reconnect},
+      {"OnRestoreFactory", &CameraControl::OnRestoreFactory, {kFactory}, Reconnect},
+  };
+  constexpr int kRuns = 20;
+  std::printf("action,round_trips,floor_round_trips,bytes,floor_bytes,latency_us\n");
+  for (const Action& action : actions) {
+    long floorBytes = 0;
+    for (const Exchange& exchange : action.floor)
+      floorBytes += 6 + exchange.requestPayload + 7 + exchange.replyData;
+    long requests = 0, bytes = 0;
+    double seconds = 0;
+    for (int run = 0; run < kRuns; ++run) {
+      action.prepare(control, view);
+      const Traffic before = ReadStats(stats);
+      const auto start = std::chrono::steady_clock::now();
+      (control.*action.run)();
+      const auto stop = std::chrono::steady_clock::now();
+      const Traffic after = ReadStats(stats);
+      requests += after.requests - before.requests;
+      bytes += after.bytes - before.bytes;
+      seconds += std::chrono::duration<double>(stop - start).count();
+    }
+    std::printf("%s,%.2f,%zu,%.1f,%ld,%.1f\n", action.name, double(requests) / kRuns,
+                action.floor.size(), double(bytes) / kRuns, floorBytes, seconds / kRuns * 1e6);
+  }
+  return 0;
+}
