@@ -38,6 +38,8 @@ class CameraExampleDlgTest : public QObject {
   void badEntryText();
   void aboutBoxFromTheMenu();
   void escapeEndsWithTheCameraStillOpen();
+  void closeBoxEndsLikeEscape();
+  void enterOnAFocusedButtonClicksIt();
   void enterReadsTheFieldsAndEnds();
   void enterWithABadEntryStaysOpen();
   void minimizedIconFollowsTheConnection();
@@ -286,6 +288,24 @@ void CameraExampleDlgTest::escapeEndsWithTheCameraStillOpen() {
   QCOMPARE(dlg->control().paramBlock(), nullptr);
   QVERIFY(dlg->control().cameraHandle() != nullptr);
   QVERIFY(!logged("Close"));
+}
+
+void CameraExampleDlgTest::closeBoxEndsLikeEscape() {
+  choosePort(0);
+  QVERIFY(dlg->close());
+  QCOMPARE(dlg->result(), int(QDialog::Rejected));
+  QCOMPARE(dlg->control().paramBlock(), nullptr);
+  QVERIFY(dlg->control().cameraHandle() != nullptr);
+}
+
+void CameraExampleDlgTest::enterOnAFocusedButtonClicksIt() {
+  choosePort(0);
+  log.clear();
+  QPushButton* store = control<QPushButton>(IDC_STORE);
+  store->setFocus();
+  QTest::keyClick(store, Qt::Key_Return);
+  QVERIFY(logged("Memorize"));
+  QVERIFY(dlg->isVisible());
 }
 
 void CameraExampleDlgTest::enterReadsTheFieldsAndEnds() {
