@@ -83,6 +83,77 @@ int32_t ZELCAM_CALL VerCode(ZelCamHandle, void* reserved) {
   return 3;
 }
 
+// The entries under the driver's own names, with the call that tells a
+// loaded copy of this library which camera to answer for.
+#if defined(ZELCAM_SCRIPTED_LIBRARY_EXPORTS)
+extern "C" {
+#define ZELCAM_SCRIPTED_EXPORT(name, implementation, result, params, arguments) \
+  ZELCAM_API result ZELCAM_CALL zelCam##name params { return implementation arguments; }
+ZELCAM_SCRIPTED_EXPORT(OpenCamera, Open, ZelCamHandle, (int32_t * t, const char* p), (t, p))
+ZELCAM_SCRIPTED_EXPORT(CloseCamera, Close, int32_t, (ZelCamHandle c), (c))
+ZELCAM_SCRIPTED_EXPORT(SetConfigParam, Set, int32_t,
+                       (ZelCamHandle c, int32_t i, ZelCamValue v, int16_t o), (c, i, v, o))
+ZELCAM_SCRIPTED_EXPORT(GetConfigParam, Get, int32_t,
+                       (ZelCamHandle c, int32_t i, ZelCamValue v, int16_t o), (c, i, v, o))
+ZELCAM_SCRIPTED_EXPORT(MemorizeParam, Memorize, int32_t, (ZelCamHandle c), (c))
+ZELCAM_SCRIPTED_EXPORT(GetLastError, LastError, int32_t, (void), ())
+ZELCAM_SCRIPTED_EXPORT(CalExposeRange, Range, int32_t, (ZelCamHandle c, int32_t * l, int32_t * h),
+                       (c, l, h))
+ZELCAM_SCRIPTED_EXPORT(CalExposeTime, ExposeTime, int32_t, (ZelCamHandle c, int32_t l), (c, l))
+ZELCAM_SCRIPTED_EXPORT(CalExposeLine, ExposeLine, int32_t, (ZelCamHandle c, int32_t u), (c, u))
+ZELCAM_SCRIPTED_EXPORT(GetTypeCode, TypeCode, int32_t, (ZelCamHandle c, const char** n), (c, n))
+ZELCAM_SCRIPTED_EXPORT(GetVerCode, VerCode, int32_t, (ZelCamHandle c, void* r), (c, r))
+#undef ZELCAM_SCRIPTED_EXPORT
+
+ZELCAM_API void zelScriptedAttach(ScriptedCamera* camera) { active = camera; }
+}  // extern "C"
+#endif
+
+#if defined(ZELCAM_SCRIPTED_LIBRARY)
+// A library through the platform's loader, counted as the in-process one is.
+class CountingLibrary final : public LoadedLibrary {
+ public:
+  CountingLibrary(std::unique_ptr<LoadedLibrary> inner, LoaderLog& log)
+      : inner_(std::move(inner)), log_(log) {}
+  ~CountingLibrary() override {
+    ++log_.unloads;
+    log_.loaded = false;
+  }
+  EntryAddress Resolve(const char* name) const override {
+    ++log_.resolves;
+    return inner_->Resolve(name);
+  }
+
+ private:
+  std::unique_ptr<LoadedLibrary> inner_;
+  LoaderLog& log_;
+};
+
+// Loads the scripted driver library, whatever name it is asked for, and
+// attaches every fresh copy to the camera.
+class ScriptedLibraryLoader final : public LibraryLoader {
+ public:
+  ScriptedLibraryLoader(ScriptedCamera& camera, LoaderLog& log)
+      : platform_(MakePlatformLibraryLoader()), camera_(camera), log_(log) {}
+  std::unique_ptr<LoadedLibrary> Open(const std::string&) override {
+    std::unique_ptr<LoadedLibrary> library = platform_->Open(ZELCAM_SCRIPTED_LIBRARY);
+    if (!library) return nullptr;
+    using Attach = void (*)(ScriptedCamera*);
+    const auto attach = reinterpret_cast<Attach>(library->Resolve("zelScriptedAttach"));
+    if (attach == nullptr) return nullptr;
+    attach(&camera_);
+    ++log_.opens;
+    log_.loaded = true;
+    return std::make_unique<CountingLibrary>(std::move(library), log_);
+  }
+
+ private:
+  std::unique_ptr<LibraryLoader> platform_;
+  ScriptedCamera& camera_;
+  LoaderLog& log_;
+};
+#endif
+
 }  // namespace
 
 ScriptedCamera::ScriptedCamera(EventLog& eventLog) : log(eventLog) {
@@ -94,6 +165,9 @@ ScriptedCamera::ScriptedCamera(EventLog& eventLog) : log(eventLog) {
 ScriptedCamera::~ScriptedCamera() { active = nullptr; }
 
 std::unique_ptr<LibraryLoader> ScriptedCamera::MakeLoader(LoaderLog& loaderLog) {
+#if defined(ZELCAM_SCRIPTED_LIBRARY)
+  return std::make_unique<ScriptedLibraryLoader>(*this, loaderLog);
+#endif
   FakeLibraryLoader::Exports exports{
       {"zelCamOpenCamera", reinterpret_cast<EntryAddress>(&Open)},
       {"zelCamCloseCamera", reinterpret_cast<EntryAddress>(&Close)},

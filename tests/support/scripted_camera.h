@@ -38,7 +38,9 @@ struct ScriptedCamera {
   int32_t seenSize = -1;
   int32_t seenHeaderWord = -1;
 
-  // A loader that serves this camera's entries.
+  // A loader that serves this camera's entries: from the scripted driver
+  // library through the platform's loader where the build has one, else
+  // from this process.
   std::unique_ptr<LibraryLoader> MakeLoader(LoaderLog& loaderLog);
 };
 
