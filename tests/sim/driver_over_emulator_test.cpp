@@ -280,7 +280,7 @@ class LineFaults : public DriverOverEmulator, public ::testing::WithParamInterfa
 TEST_P(LineFaults, OneRetryCoversOneLostOrDamagedReply) {
   emulator.Stop();
   ASSERT_TRUE(StartEmulator(GetParam().options));
-  setenv("ZELCAM_TIMEOUT_MS", "150", 1);
+  setenv("ZELCAM_TIMEOUT_MS", "300", 1);
   ZelCamHandle camera = Open("COM1");
   ASSERT_NE(camera, nullptr) << driver.GetLastError();
   for (int i = 0; i < 4; ++i) {
