@@ -45,8 +45,6 @@ int32_t CameraLink::Transact(Command command, const std::vector<uint8_t>& reques
     const std::vector<uint8_t> bytes = EncodeFrame(frame);
     if (port_->Write(bytes.data(), bytes.size(), timing_.replyTimeoutMs) != SerialResult::Ok)
       return kErrLink;
-    ++counters_.requests;
-    counters_.bytesSent += bytes.size();
 
     Frame answer;
     switch (AwaitReply(frame.sequence, frame.command, answer)) {
@@ -81,7 +79,6 @@ CameraLink::Outcome CameraLink::AwaitReply(uint8_t sequence, uint8_t command, Fr
         port_->Read(buffer, sizeof buffer, received, static_cast<int>(left));
     if (result == SerialResult::Timeout) break;
     if (result != SerialResult::Ok) return Outcome::Failed;
-    counters_.bytesReceived += received;
     decoder_.Feed(buffer, received);
   }
   // What is left half-received belongs to no request any more.

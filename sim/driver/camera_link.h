@@ -20,12 +20,6 @@ struct LinkTiming {
 // The timing in force: LinkTiming's defaults, or $ZELCAM_TIMEOUT_MS.
 LinkTiming LinkTimingFromEnvironment();
 
-struct LinkCounters {
-  uint64_t requests = 0;  // frames sent, retries included
-  uint64_t bytesSent = 0;
-  uint64_t bytesReceived = 0;
-};
-
 class CameraLink {
  public:
   CameraLink(std::unique_ptr<SerialPort> port, LinkTiming timing);
@@ -36,8 +30,6 @@ class CameraLink {
   int32_t Transact(Command command, const std::vector<uint8_t>& request,
                    std::vector<uint8_t>& reply);
 
-  const LinkCounters& counters() const { return counters_; }
-
  private:
   enum class Outcome { Reply, Timeout, Damaged, Failed };
   Outcome AwaitReply(uint8_t sequence, uint8_t command, Frame& frame);
@@ -46,7 +38,6 @@ class CameraLink {
   LinkTiming timing_;
   FrameDecoder decoder_;
   uint8_t nextSequence_ = 0;
-  LinkCounters counters_;
 };
 
 }  // namespace zelcam::sim

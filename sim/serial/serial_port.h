@@ -18,8 +18,6 @@ enum class SerialResult {
   Failed,      // any other error of the device, including a hang-up
 };
 
-const char* SerialResultName(SerialResult result);
-
 inline constexpr int kDefaultBaudRate = 115200;
 
 class SerialPort {
@@ -36,8 +34,6 @@ class SerialPort {
   // capacity) into data and sets received; Timeout when nothing came.
   virtual SerialResult Read(uint8_t* data, std::size_t capacity, std::size_t& received,
                             int timeoutMs) = 0;
-  // Throws away unread input.
-  virtual SerialResult DiscardInput() = 0;
 };
 
 }  // namespace zelcam::sim

@@ -64,10 +64,6 @@ class PosixSerialPort final : public SerialPort {
     }
   }
 
-  SerialResult DiscardInput() override {
-    return tcflush(fd_, TCIFLUSH) == 0 ? SerialResult::Ok : SerialResult::Failed;
-  }
-
  private:
   using Clock = std::chrono::steady_clock;
 

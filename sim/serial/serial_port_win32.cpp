@@ -39,10 +39,6 @@ class Win32SerialPort final : public SerialPort {
     return SerialResult::Ok;
   }
 
-  SerialResult DiscardInput() override {
-    return PurgeComm(handle_, PURGE_RXCLEAR) ? SerialResult::Ok : SerialResult::Failed;
-  }
-
  private:
   bool SetTimeouts(DWORD readMs, DWORD writeMs) {
     COMMTIMEOUTS timeouts{};

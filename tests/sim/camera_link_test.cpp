@@ -34,10 +34,6 @@ class ScriptedLine final : public SerialPort {
     incoming_.erase(incoming_.begin(), incoming_.begin() + static_cast<std::ptrdiff_t>(received));
     return SerialResult::Ok;
   }
-  SerialResult DiscardInput() override {
-    incoming_.clear();
-    return SerialResult::Ok;
-  }
 
  private:
   Script script_;

@@ -70,6 +70,7 @@ TEST(FrameDecoder, ResynchronisesAfterGarbage) {
     while (decoder.Next(frame) == FrameDecoder::Result::Frame) ++frames;
   }
   EXPECT_EQ(frames, 1);
+  EXPECT_EQ(decoder.discardedBytes(), 6u) << "exactly the garbage is thrown away";
   EXPECT_EQ(frame.sequence, 9);
   EXPECT_EQ(frame.payload, (std::vector<uint8_t>{1, 2, 3}));
 }
