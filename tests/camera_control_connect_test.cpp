@@ -189,13 +189,8 @@ INSTANTIATE_TEST_SUITE_P(AllActions, BusyCursorIsRestored, ::testing::ValuesIn(k
 void* NoMemory(std::size_t) { return nullptr; }
 
 TEST(ControlWithoutRecord, ToldOnceAndNothingCrashes) {
-  EventLog log;
-  ScriptedCamera camera{log};
-  LoaderLog loaderLog;
-  CameraDriver driver{camera.MakeLoader(loaderLog), "scripted"};
-  DisplayValues display;
-  RecordingView view{log, display};
-  CameraControl control{driver, view, display, &NoMemory};
+  ControlHarness harness(&NoMemory);
+  auto& [log, camera, loaderLog, driver, display, view, control] = harness;
 
   EXPECT_FALSE(control.Start());
   ASSERT_EQ(view.messages.size(), 1u);

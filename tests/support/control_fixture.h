@@ -12,7 +12,21 @@
 
 namespace zelcam::testing {
 
-class ControlTest : public ::testing::Test {
+// The pieces, wired together.
+struct ControlHarness {
+  explicit ControlHarness(Allocator allocate = &std::malloc)
+      : control{driver, view, display, allocate} {}
+
+  EventLog log;
+  ScriptedCamera camera{log};
+  LoaderLog loaderLog;
+  CameraDriver driver{camera.MakeLoader(loaderLog), "scripted"};
+  DisplayValues display;
+  RecordingView view{log, display};
+  CameraControl control;
+};
+
+class ControlTest : public ::testing::Test, protected ControlHarness {
  protected:
   void SetUp() override { ASSERT_TRUE(control.Start()); }
 
@@ -24,14 +38,6 @@ class ControlTest : public ::testing::Test {
     log.clear();
   }
   const CameraParamBlock& record() const { return *control.paramBlock(); }
-
-  EventLog log;
-  ScriptedCamera camera{log};
-  LoaderLog loaderLog;
-  CameraDriver driver{camera.MakeLoader(loaderLog), "scripted"};
-  DisplayValues display;
-  RecordingView view{log, display};
-  CameraControl control{driver, view, display};
 };
 
 using Action = void (CameraControl::*)();
