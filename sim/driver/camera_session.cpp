@@ -35,17 +35,14 @@ int32_t CameraSession::Request(Command command, const std::vector<uint8_t>& requ
   std::lock_guard<std::mutex> lock(mutex_);
   const int32_t error = link_.Transact(command, request, reply);
   if (error != kErrNone) return error;
-  return reply.size() == replyLength ? kErrNone : kErrProtocol;
+  return replyLength == kAnyLength || reply.size() == replyLength ? kErrNone : kErrProtocol;
 }
 
 int32_t CameraSession::Identify() {
   // type code, version, line period, name length, name
   std::vector<uint8_t> reply;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const int32_t error = link_.Transact(Command::Identify, {}, reply);
-    if (error != kErrNone) return error;
-  }
+  const int32_t error = Request(Command::Identify, {}, reply, kAnyLength);
+  if (error != kErrNone) return error;
   if (reply.size() < 13 || reply.size() != 13u + reply[12]) return kErrProtocol;
   typeCode_ = GetInt32(&reply[0]);
   version_ = GetInt32(&reply[4]);

@@ -40,6 +40,9 @@ class CameraSession {
  private:
   CameraSession(int portNumber, std::unique_ptr<SerialPort> port);
   int32_t Identify();
+  // One exchange on the line; a reply of another length than replyLength
+  // (unless kAnyLength) is a protocol error.
+  static constexpr std::size_t kAnyLength = static_cast<std::size_t>(-1);
   int32_t Request(Command command, const std::vector<uint8_t>& request,
                   std::vector<uint8_t>& reply, std::size_t replyLength);
   int32_t RequestRecord(Command command, RecordWords& words);
