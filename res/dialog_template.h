@@ -66,8 +66,9 @@ struct DialogTemplate {
   std::size_t controlCount;
 };
 
-// Templates by resource id: 102 the control window, 100 the About box.
-const DialogTemplate& FindDialogTemplate(int id);
+// Templates by resource id: 102 the control window, 100 the About box;
+// null for any other id.
+const DialogTemplate* FindDialogTemplate(int id);
 
 }  // namespace zelcam::res
 

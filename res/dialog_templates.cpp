@@ -1,6 +1,5 @@
 // The panel's two dialog templates.
 #include <iterator>
-#include <stdexcept>
 
 #include "dialog_template.h"
 #include "resource_ids.h"
@@ -56,10 +55,10 @@ const DialogTemplate kTemplates[] = {
 
 }  // namespace
 
-const DialogTemplate& FindDialogTemplate(int id) {
+const DialogTemplate* FindDialogTemplate(int id) {
   for (const DialogTemplate& dialog : kTemplates)
-    if (dialog.id == id) return dialog;
-  throw std::out_of_range("no dialog template with this id");
+    if (dialog.id == id) return &dialog;
+  return nullptr;
 }
 
 }  // namespace zelcam::res

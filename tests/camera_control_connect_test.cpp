@@ -27,6 +27,19 @@ TEST_F(ControlTest, ChoosingAPortOpensReadsAndShowsTheCamera) {
   EXPECT_EQ(view.shown.workMode, 0);
   EXPECT_EQ(record().driverWords20[0], 0x5a5a) << "the whole record comes from the driver";
   EXPECT_EQ(driver.refCount(), 1);
+  // The first full read hands the driver a record that says what it is.
+  EXPECT_EQ(camera.seenSize, 168);
+  EXPECT_EQ(camera.seenHeaderWord, 65534);
+}
+
+TEST_F(ControlTest, ChoosingTheSamePortAgainReconnects) {
+  Connect("COM1");
+  control.OnSelchangePort();
+  EXPECT_EQ(log, (EventLog{"view:busy", "view:port?", "Close", "Open(COM1,typeCode=-1)",
+                           "view:icon131", "Get(-1,record,0)", "TypeCode", "VerCode(null)",
+                           "ExposeTime(250)", "view:rate=2", "view:refresh", "view:normal"}));
+  EXPECT_NE(control.cameraHandle(), nullptr);
+  EXPECT_EQ(control.connected(), 1);
 }
 
 TEST_F(ControlTest, AbsentCameraShowsNotConnectedWithoutMessage) {
@@ -73,9 +86,12 @@ TEST_F(ControlTest, FailedFullReadShowsZerosAndKeepsTheRecordWellFormed) {
 }
 
 TEST_F(ControlTest, MissingTypeNameShowsAnEmptyStatusLine) {
-  camera.typeName = nullptr;
   Connect();
-  EXPECT_EQ(display.statusText, "");
+  ASSERT_EQ(display.statusText, "ZC-1000");
+  camera.typeName = nullptr;
+  control.OnSelchangePort();
+  EXPECT_EQ(display.statusText, "") << "the previous camera's name must not linger";
+  EXPECT_EQ(view.shown.statusText, "");
 }
 
 struct RecordValues {

@@ -2,6 +2,8 @@
 // lines and converts at 4 microseconds a line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "control_fixture.h"
 
 namespace zelcam::testing {
@@ -113,6 +115,40 @@ INSTANTIATE_TEST_SUITE_P(Values, ApplyExposure,
                                            ExposureCase{99999, 1000, 4000},  // above maximum
                                            ExposureCase{40, 10, 40},       // at minimum
                                            ExposureCase{4000, 1000, 4000}));  // at maximum
+
+// A driver that says nothing about the range: the clamp works on zeros, so
+// the exposure goes to 0 lines, never to whatever the outputs held before.
+struct SilentRangeCase {
+  const char* name;
+  bool entryMissing;  // else the entry is there but leaves its outputs alone
+};
+
+std::ostream& operator<<(std::ostream& out, const SilentRangeCase& c) { return out << c.name; }
+
+class SilentRange : public ControlTest, public ::testing::WithParamInterface<SilentRangeCase> {};
+
+TEST_P(SilentRange, ClampsAgainstZeros) {
+  if (GetParam().entryMissing) {
+    camera.missingEntries.insert("zelCamCalExposeRange");
+  } else {
+    camera.rangeWritesOutputs = false;
+  }
+  Connect();
+  view.typed.exposureUs = 2000;
+  control.OnApplyExposure();
+  if (!GetParam().entryMissing) {
+    EXPECT_EQ(camera.seenMinIn, 0);
+    EXPECT_EQ(camera.seenMaxIn, 0);
+  }
+  EXPECT_NE(std::find(log.begin(), log.end(), "Set(9,0,0)"), log.end());
+  EXPECT_EQ(record().exposureLines, 0);
+  EXPECT_EQ(view.shown.exposureUs, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Driver, SilentRange,
+                         ::testing::Values(SilentRangeCase{"LeavesTheOutputs", false},
+                                           SilentRangeCase{"LacksTheEntry", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ControlTest, RefusedExposureIsReportedAndTheFieldShowsTheRecord) {
   Connect();

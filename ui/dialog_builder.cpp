@@ -25,6 +25,12 @@ QComboBox* MakeList(const ControlTemplate& control, QWidget* parent, bool editab
     // Typed text never becomes an item and never fires a choice.
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setCompleter(nullptr);
+    // When editing ends (Enter, Tab, a click elsewhere) on text that matches
+    // an item, the combo box would select that item and report it as
+    // activated. Typing is not a choice from the list: only the popup, the
+    // arrow keys and the wheel choose.
+    QObject::disconnect(combo->lineEdit(), &QLineEdit::editingFinished, combo, nullptr);
+    QObject::disconnect(combo->lineEdit(), &QLineEdit::returnPressed, combo, nullptr);
   }
   for (std::size_t i = 0; i < control.itemCount; ++i)
     combo->addItem(QString::fromUtf8(control.items[i]));
@@ -128,14 +134,17 @@ QIcon ResourceIcon(int id) {
 
 QPixmap ResourcePixmap(int id) { return ResourceIcon(id).pixmap(QSize(32, 32)); }
 
-BuiltDialog BuildDialog(QDialog& dialog, const res::DialogTemplate& dialogTemplate) {
+BuiltDialog BuildDialog(QDialog& dialog, int templateId) {
+  BuiltDialog built;
+  const res::DialogTemplate* found = res::FindDialogTemplate(templateId);
+  if (found == nullptr) return built;
+  const res::DialogTemplate& dialogTemplate = *found;
   const QFont font = ChooseDialogFont(dialogTemplate.fontFace, dialogTemplate.fontPoints);
   dialog.setFont(font);
   dialog.setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
   dialog.setWindowFlags(WindowFlagsFor(dialogTemplate.styles));
   const DialogUnits units(font);
 
-  BuiltDialog built;
   QWidget* previousTabStop = nullptr;
   for (std::size_t i = 0; i < dialogTemplate.controlCount; ++i) {
     const ControlTemplate& control = dialogTemplate.controls[i];

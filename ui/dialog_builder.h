@@ -26,11 +26,12 @@ class BuiltDialog {
 // The property that carries a widget's control id.
 inline constexpr char kControlIdProperty[] = "controlId";
 
-// Lays the template's controls out on dialog in dialog units of its font,
+// Lays the controls of template templateId out on dialog in dialog units of its font,
 // in template order (which is also the tab order), fixes its size and sets
 // its caption and window decorations. Controls with an id are named by it
 // ("1000") and carry it in kControlIdProperty.
-BuiltDialog BuildDialog(QDialog& dialog, const res::DialogTemplate& dialogTemplate);
+// An id without a template builds nothing.
+BuiltDialog BuildDialog(QDialog& dialog, int templateId);
 
 // The icon of a resource id: 128 the application, 130 and 131 the status.
 QIcon ResourceIcon(int id);

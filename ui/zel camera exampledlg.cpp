@@ -51,7 +51,7 @@ void ShowMessageBox(QWidget* parent, const QString& text) {
 
 AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent) {
   const BuiltDialog built =
-      BuildDialog(*this, zelcam::res::FindDialogTemplate(IDD_ABOUTBOX));
+      BuildDialog(*this, IDD_ABOUTBOX);
   if (auto* ok = built.control<QPushButton>(zelcam::res::kIdOk))
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -74,7 +74,7 @@ void CameraExampleDlg::setMessagePresenter(MessagePresenter presenter) {
 
 void CameraExampleDlg::OnInitDialog() {
   const BuiltDialog built =
-      BuildDialog(*this, zelcam::res::FindDialogTemplate(IDD_CONTROL_WINDOW));
+      BuildDialog(*this, IDD_CONTROL_WINDOW);
   continuousChoice = built.control<QRadioButton>(IDC_MODE_CONTINUOUS);
   edgeTriggerChoice = built.control<QRadioButton>(IDC_MODE_EDGE_TRIGGER);
   gainEntry = built.control<QLineEdit>(IDC_GAIN);

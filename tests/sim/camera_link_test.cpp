@@ -54,6 +54,9 @@ struct LinkCase {
   int expectedWrites;
 };
 
+// Cases print by name, so test names stay the same from build to build.
+std::ostream& operator<<(std::ostream& out, const LinkCase& c) { return out << c.name; }
+
 class LinkRules : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(LinkRules, Transact) {

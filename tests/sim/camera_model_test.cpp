@@ -20,6 +20,10 @@ struct RangeCase {
   ExposureRange expected;
 };
 
+std::ostream& operator<<(std::ostream& out, const RangeCase& c) {
+  return out << "mode " << c.workMode << ", rate " << c.frameRateIndex;
+}
+
 class ExposureRangeTable : public ::testing::TestWithParam<RangeCase> {};
 
 TEST_P(ExposureRangeTable, DependsOnModeAndFrameRate) {
@@ -41,6 +45,10 @@ struct SetCase {
   int32_t value;
   Status expected;
 };
+
+std::ostream& operator<<(std::ostream& out, const SetCase& c) {
+  return out << "id " << c.id << " = " << c.value;
+}
 
 class SetTable : public ::testing::TestWithParam<SetCase> {};
 

@@ -22,6 +22,8 @@ struct EncodingCase {
   std::vector<uint8_t> wire;
 };
 
+std::ostream& operator<<(std::ostream& out, const EncodingCase& c) { return out << c.name; }
+
 class FrameEncoding : public ::testing::TestWithParam<EncodingCase> {};
 
 TEST_P(FrameEncoding, EncodesToTheWireAndDecodesBack) {

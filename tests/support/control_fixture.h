@@ -47,6 +47,9 @@ struct NamedAction {
   Action action;
 };
 
+// Prints by name, so parameterised test names stay the same between builds.
+inline std::ostream& operator<<(std::ostream& out, const NamedAction& a) { return out << a.name; }
+
 inline const NamedAction kAllActions[] = {
     {"OnSelchangePort", &CameraControl::OnSelchangePort},
     {"OnCloseCamera", &CameraControl::OnCloseCamera},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace zelcam::testing {
 namespace {
@@ -61,6 +62,9 @@ int32_t ZELCAM_CALL LastError() {
 }
 int32_t ZELCAM_CALL Range(ZelCamHandle, int32_t* minLines, int32_t* maxLines) {
   Log("Range");
+  active->seenMinIn = *minLines;
+  active->seenMaxIn = *maxLines;
+  if (!active->rangeWritesOutputs) return 1;
   *minLines = active->minLines;
   *maxLines = active->maxLines;
   return 1;
@@ -113,19 +117,22 @@ ZELCAM_API void zelScriptedAttach(ScriptedCamera* camera) { active = camera; }
 // A library through the platform's loader, counted as the in-process one is.
 class CountingLibrary final : public LoadedLibrary {
  public:
-  CountingLibrary(std::unique_ptr<LoadedLibrary> inner, LoaderLog& log)
-      : inner_(std::move(inner)), log_(log) {}
+  CountingLibrary(std::unique_ptr<LoadedLibrary> inner, const ScriptedCamera& camera,
+                  LoaderLog& log)
+      : inner_(std::move(inner)), camera_(camera), log_(log) {}
   ~CountingLibrary() override {
     ++log_.unloads;
     log_.loaded = false;
   }
   EntryAddress Resolve(const char* name) const override {
     ++log_.resolves;
+    if (camera_.missingEntries.count(std::string_view(name)) != 0) return nullptr;
     return inner_->Resolve(name);
   }
 
  private:
   std::unique_ptr<LoadedLibrary> inner_;
+  const ScriptedCamera& camera_;
   LoaderLog& log_;
 };
 
@@ -144,7 +151,7 @@ class ScriptedLibraryLoader final : public LibraryLoader {
     attach(&camera_);
     ++log_.opens;
     log_.loaded = true;
-    return std::make_unique<CountingLibrary>(std::move(library), log_);
+    return std::make_unique<CountingLibrary>(std::move(library), camera_, log_);
   }
 
  private:
@@ -181,6 +188,7 @@ std::unique_ptr<LibraryLoader> ScriptedCamera::MakeLoader(LoaderLog& loaderLog) 
       {"zelCamGetTypeCode", reinterpret_cast<EntryAddress>(&TypeCode)},
       {"zelCamGetVerCode", reinterpret_cast<EntryAddress>(&VerCode)},
   };
+  for (const std::string& name : missingEntries) exports.erase(name);
   return std::make_unique<FakeLibraryLoader>(std::move(exports), loaderLog);
 }
 

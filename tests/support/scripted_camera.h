@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,13 @@ struct ScriptedCamera {
   int32_t minLines = 10;
   int32_t maxLines = 1000;
   int32_t microsecondsPerLine = 4;
+  // false: CalExposeRange leaves both outputs as it finds them.
+  bool rangeWritesOutputs = true;
+  // What the range outputs held when CalExposeRange was called.
+  int32_t seenMinIn = -1;
+  int32_t seenMaxIn = -1;
+  // Entries the library does not export ("zelCamCalExposeRange").
+  std::set<std::string, std::less<>> missingEntries;
   // Last record-wide call: the header words the driver was handed.
   int32_t seenSize = -1;
   int32_t seenHeaderWord = -1;

@@ -1,8 +1,10 @@
 // The control window on the offscreen platform, against a scripted camera.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -11,6 +13,8 @@
 #include <memory>
 
 #include "dialog_builder.h"
+#include "dialog_font.h"
+#include "dialog_template.h"
 #include "resource_ids.h"
 #include "scripted_camera.h"
 #include "zel camera exampledlg.h"
@@ -31,7 +35,9 @@ class CameraExampleDlgTest : public QObject {
   void startState();
   void templateLayout();
   void wholeSession();
+  void choosingTheSamePortAgainReconnects();
   void programSelectionsFireNothing();
+  void typedFrameRateFiresNothing_data();
   void typedFrameRateFiresNothing();
   void radioClickFiresWhenAlreadyMarked();
   void badEntryText_data();
@@ -142,6 +148,25 @@ void CameraExampleDlgTest::templateLayout() {
     QCOMPARE(next->objectName(), QString::number(order[i + 1]));
   }
 
+  // Every control with an id sits where its template puts it, in the
+  // dialog units of the window's font (lists: their closed height; icons:
+  // their icon's size).
+  const zelcam::ui::DialogUnits units(dlg->font());
+  const zelcam::res::DialogTemplate* layout = zelcam::res::FindDialogTemplate(IDD_CONTROL_WINDOW);
+  QVERIFY(layout != nullptr);
+  QCOMPARE(dlg->size(), QSize(units.ToPixelsX(layout->width), units.ToPixelsY(layout->height)));
+  for (std::size_t i = 0; i < layout->controlCount; ++i) {
+    const zelcam::res::ControlTemplate& c = layout->controls[i];
+    if (c.id == zelcam::res::kNoId) continue;
+    const QRect want = units.ToPixels(c.x, c.y, c.width, c.height);
+    const QRect got = control<QWidget>(c.id)->geometry();
+    QCOMPARE(got.topLeft(), want.topLeft());
+    if (c.kind != zelcam::res::ControlKind::Icon) QCOMPARE(got.width(), want.width());
+    if (c.kind != zelcam::res::ControlKind::Icon && c.kind != zelcam::res::ControlKind::DropDownList &&
+        c.kind != zelcam::res::ControlKind::DropDownCombo)
+      QCOMPARE(got.height(), want.height());
+  }
+
   // Proportions follow the dialog units: the store button (54 x 16) is as
   // wide as the close button (54 x 14) and 16/14 as tall.
   const QRect close = control<QWidget>(IDC_CLOSE_CAMERA)->geometry();
@@ -202,6 +227,21 @@ void CameraExampleDlgTest::wholeSession() {
   QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
+void CameraExampleDlgTest::choosingTheSamePortAgainReconnects() {
+  choosePort(0);
+  log.clear();
+  // The same item chosen again from the open list.
+  QComboBox* ports = control<QComboBox>(IDC_PORT);
+  ports->showPopup();
+  QTRY_VERIFY(ports->view()->isVisible());
+  QTest::keyClick(ports->view(), Qt::Key_Return);
+  QVERIFY(logged("Close"));
+  QVERIFY(logged("Open(COM1,typeCode=-1)"));
+  QVERIFY(std::find(log.begin(), log.end(), "Close") <
+          std::find(log.begin(), log.end(), "Open(COM1,typeCode=-1)"));
+  QVERIFY(iconShows(IDI_CONNECTED));
+}
+
 void CameraExampleDlgTest::programSelectionsFireNothing() {
   choosePort(0);
   // The read selected a frame rate; that selection sent nothing.
@@ -211,16 +251,37 @@ void CameraExampleDlgTest::programSelectionsFireNothing() {
   QCOMPARE(std::count(log.begin(), log.end(), std::string("Open(COM1,typeCode=-1)")), 1);
 }
 
+void CameraExampleDlgTest::typedFrameRateFiresNothing_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("finish");  // a key, or 0 for a click on the store button
+  QTest::newRow("item then Tab") << "60" << int(Qt::Key_Tab);
+  QTest::newRow("item then Enter") << "60" << int(Qt::Key_Return);
+  QTest::newRow("item then a button") << "25" << 0;
+  QTest::newRow("no item then Tab") << "45" << int(Qt::Key_Tab);
+}
+
 void CameraExampleDlgTest::typedFrameRateFiresNothing() {
+  QFETCH(QString, text);
+  QFETCH(int, finish);
   choosePort(0);
-  log.clear();
   QComboBox* rates = control<QComboBox>(IDC_FRAME_RATE);
+  QCOMPARE(rates->currentText(), QString("30"));
+  log.clear();
   rates->setFocus();
   rates->lineEdit()->selectAll();
-  QTest::keyClicks(rates->lineEdit(), "45");
-  QTest::keyClick(rates->lineEdit(), Qt::Key_Tab);
+  QTest::keyClicks(rates->lineEdit(), text);
+  if (finish != 0) {
+    QTest::keyClick(rates->lineEdit(), Qt::Key(finish));
+  } else {
+    click(IDC_STORE);
+    QVERIFY(logged("Memorize"));
+  }
+  // Typing is no choice from the list: nothing is sent, nothing selected.
+  QVERIFY(std::none_of(log.begin(), log.end(),
+                       [](const std::string& e) { return e.rfind("Set(14,", 0) == 0; }));
+  QVERIFY(!logged("Range"));
+  QCOMPARE(rates->currentIndex(), 2);
   QCOMPARE(rates->count(), 8);
-  QVERIFY(log.empty());
 }
 
 void CameraExampleDlgTest::radioClickFiresWhenAlreadyMarked() {
@@ -257,23 +318,54 @@ void CameraExampleDlgTest::badEntryText() {
 }
 
 void CameraExampleDlgTest::aboutBoxFromTheMenu() {
-  QCOMPARE(dlg->aboutAction()->text(), QString("关于 Zel Camera Example(&A)..."));
+  // A real right-click on the dialog's background: the menu that comes up
+  // must carry the About item, and choosing it opens the About box.
+  const QString aboutText = "关于 Zel Camera Example(&A)...";
   QString caption, version;
-  bool closed = false;
-  QTimer::singleShot(0, this, [&] {
-    QWidget* box = QApplication::activeModalWidget();
-    if (auto* about = qobject_cast<AboutDlg*>(box)) {
+  bool chosen = false, closed = false;
+  QTimer poll;
+  poll.setInterval(10);
+  int ticks = 0;
+  connect(&poll, &QTimer::timeout, this, [&] {
+    if (++ticks > 300) {  // give up: close whatever is open so the test ends
+      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+      if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != dlg.get())
+        modal->close();
+      poll.stop();
+      return;
+    }
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); menu && !chosen) {
+      for (QAction* action : menu->actions()) {
+        if (action->text() != aboutText) continue;
+        chosen = true;
+        menu->setActiveAction(action);
+        // Outside this timer's slot: the About box runs its own loop, in
+        // which this timer must fire again.
+        QTimer::singleShot(0, menu, [menu] { QTest::keyClick(menu, Qt::Key_Return); });
+        return;
+      }
+      menu->close();
+      poll.stop();
+      return;
+    }
+    if (auto* about = qobject_cast<AboutDlg*>(QApplication::activeModalWidget())) {
       caption = about->windowTitle();
       for (QLabel* label : about->findChildren<QLabel*>())
         if (label->text().startsWith("Zel Camera Example")) version = label->text();
-      QPushButton* ok = about->findChild<QPushButton*>("1");
-      if (ok != nullptr) {
+      if (QPushButton* ok = about->findChild<QPushButton*>("1")) {
         QTest::mouseClick(ok, Qt::LeftButton);
         closed = true;
       }
+      poll.stop();
     }
   });
-  dlg->aboutAction()->trigger();
+  poll.start();
+  const QPoint inside(4, 4);  // the dialog itself, outside every control
+  QVERIFY(dlg->childAt(inside) == nullptr);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, inside, dlg->mapToGlobal(inside));
+  QApplication::sendEvent(dlg.get(), &event);
+  QTRY_VERIFY(!poll.isActive());
+  QVERIFY(chosen);
   QVERIFY(closed);
   QCOMPARE(caption, QString("关于 Zel Camera Example"));
   QCOMPARE(version, QString("Zel Camera Example 1.0 版"));
