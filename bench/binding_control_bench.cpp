@@ -5,9 +5,9 @@
 #include <chrono>
 #include <cstring>
 
-#include "camera_control.h"
-#include "fake_library_loader.h"
-#include "null_view.h"
+#include "control/camera_control.h"
+#include "support/fake_library_loader.h"
+#include "bench/null_view.h"
 
 namespace zelcam::bench {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "camera_control.h"
-#include "emulator_process.h"
-#include "null_view.h"
+#include "control/camera_control.h"
+#include "support/emulator_process.h"
+#include "bench/null_view.h"
 
 namespace zelcam::bench {
 namespace {

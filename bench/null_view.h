@@ -2,8 +2,8 @@
 #ifndef ZELCAM_BENCH_NULL_VIEW_H
 #define ZELCAM_BENCH_NULL_VIEW_H
 
-#include "control_view.h"
-#include "display_values.h"
+#include "control/control_view.h"
+#include "control/display_values.h"
 
 namespace zelcam::bench {
 

@@ -3,7 +3,7 @@
 #ifndef ZELCAM_CONTROL_BUSY_CURSOR_H
 #define ZELCAM_CONTROL_BUSY_CURSOR_H
 
-#include "control_view.h"
+#include "control/control_view.h"
 
 namespace zelcam {
 

@@ -1,11 +1,11 @@
-#include "camera_control.h"
+#include "control/camera_control.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "busy_cursor.h"
-#include "control_messages.h"
+#include "control/busy_cursor.h"
+#include "control/control_messages.h"
 
 namespace zelcam {
 
@@ -94,9 +94,7 @@ void CameraControl::OnSelchangePort() {
     if (driver_.GetConfigParam(cameraHandle_, PARAM_ALL, RecordAddress(), kOptionNone) == 0) {
       // Nothing from the camera: show zeros, but keep the record well-formed
       // for the next full read or factory restore.
-      *paramBlock_ = CameraParamBlock{};
-      paramBlock_->size = kParamBlockSize;
-      paramBlock_->headerWord = kParamBlockHeaderWord;
+      *paramBlock_ = EmptyParamBlock();
     }
     const char* typeName = nullptr;
     typeCode_ = driver_.GetTypeCode(cameraHandle_, &typeName);
@@ -144,9 +142,9 @@ void CameraControl::ChangeWorkMode(const ModeChoice& choice) {
   view_.Refresh();
 }
 
-void CameraControl::OnModeContinuous() { ChangeWorkMode({0, 1, true}); }
+void CameraControl::OnModeContinuous() { ChangeWorkMode({0, ZELCAM_MODE_CONTINUOUS, true}); }
 
-void CameraControl::OnModeEdgeTrigger() { ChangeWorkMode({1, 2, false}); }
+void CameraControl::OnModeEdgeTrigger() { ChangeWorkMode({1, ZELCAM_MODE_EDGE_TRIGGER, false}); }
 
 void CameraControl::OnApplyExposure() {
   BusyCursor busy(view_);

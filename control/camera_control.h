@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "camera_driver.h"
-#include "camera_param_block.h"
-#include "control_view.h"
-#include "display_values.h"
-#include "param_block_storage.h"
+#include "driver/camera_driver.h"
+#include "control/camera_param_block.h"
+#include "control/control_view.h"
+#include "control/display_values.h"
+#include "control/param_block_storage.h"
 
 namespace zelcam {
 

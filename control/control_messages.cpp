@@ -1,4 +1,4 @@
-#include "control_messages.h"
+#include "control/control_messages.h"
 
 #include <array>
 #include <cstdio>

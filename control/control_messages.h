@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "driver/zelcamera_params.h"
+
 namespace zelcam {
 
 enum class ControlMessage {
@@ -14,8 +16,8 @@ enum class ControlMessage {
   Count
 };
 
-inline constexpr int32_t kGainMin = 0;
-inline constexpr int32_t kGainMax = 1023;
+inline constexpr int32_t kGainMin = ZELCAM_GAIN_MIN;
+inline constexpr int32_t kGainMax = ZELCAM_GAIN_MAX;
 
 // UTF-8 text of a message.
 const char* MessageText(ControlMessage message);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "camera_param_block.h"
+#include "control/camera_param_block.h"
 
 namespace zelcam {
 
@@ -21,11 +21,7 @@ using ParamBlockPtr = std::unique_ptr<CameraParamBlock, FreeDeleter>;
 // when the allocator has no memory for it.
 inline ParamBlockPtr AllocateParamBlock(Allocator allocate) {
   ParamBlockPtr block(static_cast<CameraParamBlock*>(allocate(sizeof(CameraParamBlock))));
-  if (block) {
-    *block = CameraParamBlock{};
-    block->size = kParamBlockSize;
-    block->headerWord = kParamBlockHeaderWord;
-  }
+  if (block) *block = EmptyParamBlock();
   return block;
 }
 

@@ -1,8 +1,8 @@
-#include "camera_driver.h"
+#include "driver/camera_driver.h"
 
 #include <utility>
 
-#include "driver_library_name.h"
+#include "driver/driver_library_name.h"
 
 namespace zelcam {
 

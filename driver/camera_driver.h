@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "library_loader.h"
-#include "zelcamera_abi.h"
+#include "driver/library_loader.h"
+#include "driver/zelcamera_abi.h"
 
 namespace zelcam {
 

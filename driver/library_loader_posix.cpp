@@ -1,7 +1,7 @@
 // dlopen-based loading for Linux and macOS.
 #include <dlfcn.h>
 
-#include "library_loader.h"
+#include "driver/library_loader.h"
 
 namespace zelcam {
 namespace {

@@ -1,7 +1,7 @@
 // LoadLibraryExA-based loading for Windows.
 #include <windows.h>
 
-#include "library_loader.h"
+#include "driver/library_loader.h"
 
 #ifndef LOAD_LIBRARY_SEARCH_DEFAULT_DIRS
 #define LOAD_LIBRARY_SEARCH_DEFAULT_DIRS 0x00001000

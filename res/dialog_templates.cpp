@@ -1,8 +1,8 @@
 // The panel's two dialog templates.
 #include <iterator>
 
-#include "dialog_template.h"
-#include "resource_ids.h"
+#include "res/dialog_template.h"
+#include "res/resource_ids.h"
 
 namespace zelcam::res {
 namespace {

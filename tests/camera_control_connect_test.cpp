@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstring>
 
-#include "control_fixture.h"
-#include "control_messages.h"
+#include "support/control_fixture.h"
+#include "control/control_messages.h"
 
 namespace zelcam::testing {
 namespace {

@@ -1,8 +1,8 @@
 // Gain, store to memory and factory restore.
 #include <gtest/gtest.h>
 
-#include "control_fixture.h"
-#include "control_messages.h"
+#include "support/control_fixture.h"
+#include "control/control_messages.h"
 
 namespace zelcam::testing {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "control_fixture.h"
+#include "support/control_fixture.h"
 
 namespace zelcam::testing {
 namespace {

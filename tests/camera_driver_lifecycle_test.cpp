@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "camera_driver.h"
-#include "fake_library_loader.h"
+#include "driver/camera_driver.h"
+#include "support/fake_library_loader.h"
 
 namespace zelcam {
 namespace {

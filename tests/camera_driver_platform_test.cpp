@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "camera_driver.h"
-#include "driver_library_name.h"
+#include "driver/camera_driver.h"
+#include "driver/driver_library_name.h"
 
 #if defined(_WIN32)
 #include <direct.h>

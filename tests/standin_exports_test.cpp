@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "camera_driver.h"
-#include "driver_errors.h"
+#include "driver/camera_driver.h"
+#include "standin/driver_errors.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "dialog_builder.h"
+#include "ui/dialog_builder.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "dialog_font.h"
-#include "resource_ids.h"
+#include "ui/dialog_font.h"
+#include "res/resource_ids.h"
 
 namespace zelcam::ui {
 namespace {

@@ -6,7 +6,7 @@
 #include <QMap>
 #include <QWidget>
 
-#include "dialog_template.h"
+#include "res/dialog_template.h"
 
 namespace zelcam::ui {
 

@@ -1,4 +1,4 @@
-#include "dialog_font.h"
+#include "ui/dialog_font.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

@@ -1,8 +1,8 @@
-#include "zel camera example.h"
+#include "ui/zel camera example.h"
 
-#include "dialog_builder.h"
-#include "resource_ids.h"
-#include "zel camera exampledlg.h"
+#include "ui/dialog_builder.h"
+#include "res/resource_ids.h"
+#include "ui/zel camera exampledlg.h"
 
 CameraExampleApp::CameraExampleApp(int& argc, char** argv) : QApplication(argc, argv) {}
 

@@ -1,4 +1,4 @@
-#include "zel camera exampledlg.h"
+#include "ui/zel camera exampledlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,9 +13,9 @@
 #include <QRadioButton>
 #include <QShortcut>
 
-#include "dialog_builder.h"
-#include "resource_ids.h"
-#include "string_table.h"
+#include "ui/dialog_builder.h"
+#include "res/resource_ids.h"
+#include "res/string_table.h"
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX

@@ -6,10 +6,10 @@
 #include <QIcon>
 #include <functional>
 
-#include "camera_control.h"
-#include "control_view.h"
-#include "dialog_builder.h"
-#include "display_values.h"
+#include "control/camera_control.h"
+#include "control/control_view.h"
+#include "ui/dialog_builder.h"
+#include "control/display_values.h"
 
 class QAction;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "camera_memory.h"
+#include "emulator/camera_memory.h"
 
 #include <fcntl.h>
 #include <unistd.h>

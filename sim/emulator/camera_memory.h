@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "camera_model.h"
+#include "emulator/camera_model.h"
 
 namespace zelcam::sim {
 

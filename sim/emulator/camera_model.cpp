@@ -1,4 +1,4 @@
-#include "camera_model.h"
+#include "emulator/camera_model.h"
 
 #include <algorithm>
 #include <iterator>
@@ -16,19 +16,19 @@ CameraModel::CameraModel(const CameraType& type, const CameraSettings& settings)
 
 CameraSettings CameraModel::FactorySettings(const CameraType& type) {
   // 30 frames per second, continuous, a mid exposure of about 20 ms.
-  return CameraSettings{64, kModeContinuous, 2, 20000 / type.linePeriodUs};
+  return CameraSettings{64, ZELCAM_MODE_CONTINUOUS, 2, 20000 / type.linePeriodUs};
 }
 
 ExposureRange CameraModel::RangeFor(const CameraType& type, int32_t workMode,
                                     int32_t frameRateIndex) {
-  if (workMode == kModeEdgeTrigger) return {type.edgeMinLines, type.edgeMaxLines};
+  if (workMode == ZELCAM_MODE_EDGE_TRIGGER) return {type.edgeMinLines, type.edgeMaxLines};
   const int32_t frameUs = 1000000 / kFramesPerSecond[frameRateIndex];
   return {type.continuousMinLines, (frameUs - type.readoutUs) / type.linePeriodUs};
 }
 
 bool CameraModel::IsValid(const CameraType& type, const CameraSettings& s) {
-  if (s.gain < 0 || s.gain > kGainMax) return false;
-  if (s.workMode != kModeContinuous && s.workMode != kModeEdgeTrigger) return false;
+  if (s.gain < 0 || s.gain > ZELCAM_GAIN_MAX) return false;
+  if (s.workMode != ZELCAM_MODE_CONTINUOUS && s.workMode != ZELCAM_MODE_EDGE_TRIGGER) return false;
   if (s.frameRateIndex < 0 || s.frameRateIndex >= static_cast<int32_t>(std::size(kFramesPerSecond)))
     return false;
   const ExposureRange range = RangeFor(type, s.workMode, s.frameRateIndex);
@@ -43,18 +43,18 @@ void CameraModel::ClampExposure() {
 Status CameraModel::Set(int32_t id, int32_t value) {
   CameraSettings next = settings_;
   switch (id) {
-    case kIdGain: next.gain = value; break;
-    case kIdWorkMode: next.workMode = value; break;
-    case kIdFrameRate: next.frameRateIndex = value; break;
-    case kIdExposure: next.exposureLines = value; break;
+    case ZELCAM_PARAM_GAIN: next.gain = value; break;
+    case ZELCAM_PARAM_WORK_MODE: next.workMode = value; break;
+    case ZELCAM_PARAM_FRAME_RATE: next.frameRateIndex = value; break;
+    case ZELCAM_PARAM_EXPOSURE: next.exposureLines = value; break;
     default: return Status::UnknownParam;
   }
-  if (id != kIdExposure) {
+  if (id != ZELCAM_PARAM_EXPOSURE) {
     // Check everything but the exposure, which follows the new range.
-    const bool modeOk = next.workMode == kModeContinuous || next.workMode == kModeEdgeTrigger;
+    const bool modeOk = next.workMode == ZELCAM_MODE_CONTINUOUS || next.workMode == ZELCAM_MODE_EDGE_TRIGGER;
     const bool rateOk = next.frameRateIndex >= 0 &&
                         next.frameRateIndex < static_cast<int32_t>(std::size(kFramesPerSecond));
-    if (next.gain < 0 || next.gain > kGainMax || !modeOk || !rateOk) return Status::OutOfRange;
+    if (next.gain < 0 || next.gain > ZELCAM_GAIN_MAX || !modeOk || !rateOk) return Status::OutOfRange;
     settings_ = next;
     ClampExposure();
     return Status::Ok;
@@ -64,18 +64,18 @@ Status CameraModel::Set(int32_t id, int32_t value) {
   return Status::Ok;
 }
 
-std::array<int32_t, kRecordBytes / 4> CameraModel::Record() const {
-  std::array<int32_t, kRecordBytes / 4> words{};
-  words[0] = static_cast<int32_t>(kRecordBytes);
-  words[1] = 0xFFFE;
-  words[2] = type_.typeCode;
-  words[3] = type_.version;
-  words[4] = type_.linePeriodUs;
-  words[6] = settings_.gain;
-  words[8] = settings_.workMode;
-  words[14] = settings_.exposureLines;
-  words[19] = settings_.frameRateIndex;
-  return words;
+ZelCamParamBlock CameraModel::Record() const {
+  ZelCamParamBlock record{};
+  record.size = ZELCAM_PARAM_BLOCK_SIZE;
+  record.headerWord = ZELCAM_PARAM_BLOCK_HEADER_WORD;
+  record.driverWords2[0] = type_.typeCode;
+  record.driverWords2[1] = type_.version;
+  record.driverWords2[2] = type_.linePeriodUs;
+  record.gain = settings_.gain;
+  record.workMode = settings_.workMode;
+  record.exposureLines = settings_.exposureLines;
+  record.frameRateIndex = settings_.frameRateIndex;
+  return record;
 }
 
 }  // namespace zelcam::sim

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "protocol.h"
+#include "driver/zelcamera_params.h"
+#include "protocol/protocol.h"
 
 namespace zelcam::sim {
 
@@ -29,16 +30,7 @@ inline constexpr CameraType kCameraTypes[] = {
 // Null when there is no type of that name.
 const CameraType* FindCameraType(const std::string& name);
 
-inline constexpr int32_t kFramesPerSecond[] = {20, 25, 30, 40, 50, 60, 65, 70};
-inline constexpr int32_t kGainMax = 1023;
-inline constexpr int32_t kModeContinuous = 1;
-inline constexpr int32_t kModeEdgeTrigger = 2;
-
-// Parameter ids the camera takes with SetParam.
-inline constexpr int32_t kIdGain = 1;
-inline constexpr int32_t kIdWorkMode = 2;
-inline constexpr int32_t kIdExposure = 9;
-inline constexpr int32_t kIdFrameRate = 14;
+inline constexpr int32_t kFramesPerSecond[] = ZELCAM_FRAME_RATES;
 
 struct CameraSettings {
   int32_t gain;
@@ -70,7 +62,9 @@ class CameraModel {
   Status Set(int32_t id, int32_t value);
   void RestoreFactory() { settings_ = FactorySettings(type_); }
   ExposureRange Range() const { return RangeFor(type_, settings_.workMode, settings_.frameRateIndex); }
-  std::array<int32_t, kRecordBytes / 4> Record() const;
+  // The record as the camera sends it; the stand-in's own words 2 to 4
+  // carry the type code, version and line period.
+  ZelCamParamBlock Record() const;
 
   const CameraType& type() const { return type_; }
   const CameraSettings& settings() const { return settings_; }

@@ -1,4 +1,4 @@
-#include "emulated_camera.h"
+#include "emulator/emulated_camera.h"
 
 #include <cstring>
 
@@ -6,9 +6,10 @@ namespace zelcam::sim {
 namespace {
 
 std::vector<uint8_t> RecordBytes(const CameraModel& model) {
-  std::vector<uint8_t> bytes;
-  for (int32_t word : model.Record()) PutInt32(bytes, word);
-  return bytes;
+  // Little-endian on the wire as in memory.
+  const ZelCamParamBlock record = model.Record();
+  const auto* first = reinterpret_cast<const uint8_t*>(&record);
+  return std::vector<uint8_t>(first, first + sizeof record);
 }
 
 }  // namespace

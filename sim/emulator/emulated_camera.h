@@ -5,9 +5,9 @@
 #include <optional>
 #include <set>
 
-#include "camera_memory.h"
-#include "camera_model.h"
-#include "protocol.h"
+#include "emulator/camera_memory.h"
+#include "emulator/camera_model.h"
+#include "protocol/protocol.h"
 
 namespace zelcam::sim {
 

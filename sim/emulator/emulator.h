@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "emulated_camera.h"
-#include "frame_codec.h"
+#include "emulator/emulated_camera.h"
+#include "protocol/frame_codec.h"
 
 namespace zelcam::sim {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "emulator.h"
+#include "emulator/emulator.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "frame_codec.h"
+#include "protocol/frame_codec.h"
 
 #include <algorithm>
 

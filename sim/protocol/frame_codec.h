@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "protocol.h"
+#include "protocol/protocol.h"
 
 namespace zelcam::sim {
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "driver/zelcamera_params.h"
+
 namespace zelcam::sim {
 
 inline constexpr uint8_t kStartByte = 0xA5;
@@ -14,7 +16,7 @@ inline constexpr std::size_t kMaxPayload = 200;
 // start, length, sequence, command ... CRC low, CRC high
 inline constexpr std::size_t kFrameOverhead = 6;
 inline constexpr uint8_t kReplyFlag = 0x80;
-inline constexpr std::size_t kRecordBytes = 168;
+inline constexpr std::size_t kRecordBytes = sizeof(ZelCamParamBlock);
 
 enum class Command : uint8_t {
   Identify = 0x01,       // -> type code, version, line period (us), name

@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "serial_port.h"
+#include "serial/serial_port.h"
 
 namespace zelcam::sim {
 namespace {

@@ -1,7 +1,7 @@
 // Win32 serial line: CreateFile, SetCommState, SetCommTimeouts.
 #include <windows.h>
 
-#include "serial_port.h"
+#include "serial/serial_port.h"
 
 namespace zelcam::sim {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "zelcamera_abi.h"
+#include "driver/zelcamera_abi.h"
 
 #ifndef PROBE_IDENTITY
 #error "PROBE_IDENTITY must name the variant"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dialog_template.h"
-#include "resource_ids.h"
+#include "res/dialog_template.h"
+#include "res/resource_ids.h"
 
 namespace zelcam::res {
 namespace {

@@ -5,8 +5,8 @@
 #include <deque>
 #include <functional>
 
-#include "camera_link.h"
-#include "driver_errors.h"
+#include "standin/camera_link.h"
+#include "standin/driver_errors.h"
 
 namespace zelcam::sim {
 namespace {

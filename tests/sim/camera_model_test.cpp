@@ -3,11 +3,13 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
-#include "camera_memory.h"
-#include "camera_model.h"
+#include "emulator/camera_memory.h"
+#include "emulator/camera_model.h"
 
 namespace zelcam::sim {
 namespace {
@@ -75,15 +77,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CameraModel, NewModeOrFrameRatePullsTheExposureIntoRange) {
   CameraModel model(kType, {64, 2, 0, 4000});  // edge trigger, long exposure
-  ASSERT_EQ(model.Set(kIdWorkMode, 1), Status::Ok);
+  ASSERT_EQ(model.Set(ZELCAM_PARAM_WORK_MODE, 1), Status::Ok);
   EXPECT_EQ(model.settings().exposureLines, 2450);
-  ASSERT_EQ(model.Set(kIdFrameRate, 7), Status::Ok);
+  ASSERT_EQ(model.Set(ZELCAM_PARAM_FRAME_RATE, 7), Status::Ok);
   EXPECT_EQ(model.settings().exposureLines, 664);
 }
 
 TEST(CameraModel, RecordCarriesTheSettingsAtTheirWords) {
   CameraModel model(kType, {321, 2, 5, 77});
-  const auto words = model.Record();
+  const ZelCamParamBlock record = model.Record();
+  std::array<int32_t, 42> words{};
+  static_assert(sizeof words == sizeof record);
+  std::memcpy(words.data(), &record, sizeof record);
   EXPECT_EQ(words[0], 168);
   EXPECT_EQ(words[1], 65534);
   EXPECT_EQ(words[6], 321);

@@ -8,10 +8,10 @@
 
 #include <array>
 
-#include "camera_driver.h"
-#include "camera_param_block.h"
-#include "driver_errors.h"
-#include "emulator_process.h"
+#include "driver/camera_driver.h"
+#include "control/camera_param_block.h"
+#include "standin/driver_errors.h"
+#include "support/emulator_process.h"
 
 namespace zelcam::testing {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <random>
 
-#include "frame_codec.h"
+#include "protocol/frame_codec.h"
 #ifndef ZELCAM_NO_EMULATOR
-#include "emulated_camera.h"
+#include "emulator/emulated_camera.h"
 #endif
 
 namespace zelcam::sim {

@@ -4,9 +4,9 @@
 
 #include <stdlib.h>
 
-#include "camera_control.h"
-#include "emulator_process.h"
-#include "recording_view.h"
+#include "control/camera_control.h"
+#include "support/emulator_process.h"
+#include "support/recording_view.h"
 
 namespace zelcam::testing {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "camera_control.h"
-#include "recording_view.h"
-#include "scripted_camera.h"
+#include "control/camera_control.h"
+#include "support/recording_view.h"
+#include "support/scripted_camera.h"
 
 namespace zelcam::testing {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "library_loader.h"
+#include "driver/library_loader.h"
 
 namespace zelcam::testing {
 

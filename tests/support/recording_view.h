@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "control_view.h"
-#include "display_values.h"
-#include "scripted_camera.h"
+#include "control/control_view.h"
+#include "control/display_values.h"
+#include "support/scripted_camera.h"
 
 namespace zelcam::testing {
 

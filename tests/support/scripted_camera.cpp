@@ -1,4 +1,4 @@
-#include "scripted_camera.h"
+#include "support/scripted_camera.h"
 
 #include <algorithm>
 #include <cstring>

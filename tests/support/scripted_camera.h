@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "camera_driver.h"
-#include "camera_param_block.h"
-#include "fake_library_loader.h"
+#include "driver/camera_driver.h"
+#include "control/camera_param_block.h"
+#include "support/fake_library_loader.h"
 
 namespace zelcam::testing {
 

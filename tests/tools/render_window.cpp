@@ -11,9 +11,9 @@
 #include <QTest>
 #include <cstdio>
 
-#include "resource_ids.h"
-#include "scripted_camera.h"
-#include "zel camera exampledlg.h"
+#include "res/resource_ids.h"
+#include "support/scripted_camera.h"
+#include "ui/zel camera exampledlg.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -12,12 +12,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "dialog_builder.h"
-#include "dialog_font.h"
-#include "dialog_template.h"
-#include "resource_ids.h"
-#include "scripted_camera.h"
-#include "zel camera exampledlg.h"
+#include "ui/dialog_builder.h"
+#include "ui/dialog_font.h"
+#include "res/dialog_template.h"
+#include "res/resource_ids.h"
+#include "support/scripted_camera.h"
+#include "ui/zel camera exampledlg.h"
 
 using zelcam::CameraDriver;
 using zelcam::testing::EventLog;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "resource_ids.h"
-#include "string_table.h"
+#include "res/resource_ids.h"
+#include "res/string_table.h"
 
 namespace {
 

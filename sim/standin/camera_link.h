@@ -7,8 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "frame_codec.h"
-#include "serial_port.h"
+#include "protocol/frame_codec.h"
+#include "serial/serial_port.h"
+#include "standin/driver_errors.h"
 
 namespace zelcam::sim {
 
@@ -27,8 +28,8 @@ class CameraLink {
   // Sends command and waits for its reply. Returns a DriverError: kErrNone
   // with reply holding the payload after the status byte, or the error
   // that the link or the camera's status amounts to.
-  int32_t Transact(Command command, const std::vector<uint8_t>& request,
-                   std::vector<uint8_t>& reply);
+  DriverError Transact(Command command, const std::vector<uint8_t>& request,
+                       std::vector<uint8_t>& reply);
 
  private:
   enum class Outcome { Reply, Timeout, Damaged, Failed };

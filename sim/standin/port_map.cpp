@@ -1,4 +1,4 @@
-#include "port_map.h"
+#include "standin/port_map.h"
 
 #include <cstdlib>
 #include <cstring>

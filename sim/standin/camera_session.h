@@ -2,23 +2,22 @@
 #ifndef ZELCAM_SIM_CAMERA_SESSION_H
 #define ZELCAM_SIM_CAMERA_SESSION_H
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include "camera_link.h"
+#include "driver/zelcamera_params.h"
+#include "standin/camera_link.h"
+#include "standin/driver_errors.h"
 
 namespace zelcam::sim {
-
-using RecordWords = std::array<int32_t, kRecordBytes / 4>;
 
 class CameraSession {
  public:
   // Opens the port's device and asks the camera who it is. Returns a
   // DriverError; session is set only on kErrNone.
-  static int32_t Open(int portNumber, std::shared_ptr<CameraSession>& session);
+  static DriverError Open(int portNumber, std::shared_ptr<CameraSession>& session);
 
   int portNumber() const { return portNumber_; }
   int32_t typeCode() const { return typeCode_; }
@@ -26,12 +25,12 @@ class CameraSession {
   // Stays valid until the session is destroyed.
   const char* typeName() const { return typeName_.c_str(); }
 
-  int32_t ReadRecord(RecordWords& words);
-  int32_t SetParam(int32_t id, int32_t value);
-  int32_t FactoryRestore(RecordWords& words);
-  int32_t Store();
-  int32_t ExposureRange(int32_t& minLines, int32_t& maxLines);
-  int32_t Ping();
+  DriverError ReadRecord(ZelCamParamBlock& record);
+  DriverError SetParam(int32_t id, int32_t value);
+  DriverError FactoryRestore(ZelCamParamBlock& record);
+  DriverError Store();
+  DriverError ExposureRange(int32_t& minLines, int32_t& maxLines);
+  DriverError Ping();
 
   // Conversions with the line period read at open; no round trip.
   int32_t LinesToMicroseconds(int32_t lines) const;
@@ -39,13 +38,13 @@ class CameraSession {
 
  private:
   CameraSession(int portNumber, std::unique_ptr<SerialPort> port);
-  int32_t Identify();
+  DriverError Identify();
   // One exchange on the line; a reply of another length than replyLength
   // (unless kAnyLength) is a protocol error.
   static constexpr std::size_t kAnyLength = static_cast<std::size_t>(-1);
-  int32_t Request(Command command, const std::vector<uint8_t>& request,
+  DriverError Request(Command command, const std::vector<uint8_t>& request,
                   std::vector<uint8_t>& reply, std::size_t replyLength);
-  int32_t RequestRecord(Command command, RecordWords& words);
+  DriverError RequestRecord(Command command, ZelCamParamBlock& record);
 
   int portNumber_;
   std::mutex mutex_;  // one request at a time on the line

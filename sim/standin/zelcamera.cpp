@@ -2,7 +2,8 @@
 // talks to the camera through its session and records why it failed for
 // zelCamGetLastError. No exception leaves an entry.
 #define ZELCAM_BUILDING_DRIVER
-#include "zelcamera_abi.h"
+#include "driver/zelcamera_abi.h"
+#include "driver/zelcamera_params.h"
 
 #include <cstring>
 #include <iterator>
@@ -11,27 +12,28 @@
 #include <memory>
 #include <mutex>
 
-#include "camera_session.h"
-#include "driver_errors.h"
-#include "port_map.h"
+#include "standin/camera_session.h"
+#include "standin/driver_errors.h"
+#include "standin/port_map.h"
 
 namespace zelcam::sim {
 namespace {
 
-// Ids of the single settings and the record word each one lives in.
-struct ParamWord {
-  int32_t id;
-  std::size_t word;
-};
-constexpr ParamWord kParamWords[] = {{1, 6}, {2, 8}, {9, 14}, {14, 19}};
-constexpr int32_t kParamAll = -1;
-constexpr int32_t kParamFactory = -2;
-
-// frames per second of frame-rate index 0 to 7
-constexpr int32_t kFrameRates[] = {20, 25, 30, 40, 50, 60, 65, 70};
+constexpr int32_t kFrameRates[] = ZELCAM_FRAME_RATES;
 constexpr int32_t kDriverVersion = 0x00010000;  // 1.0
 
-thread_local int32_t lastError = kErrNone;
+// The setting a single-parameter read returns, or null for another id.
+const int32_t* SingleParam(const ZelCamParamBlock& record, int32_t id) {
+  switch (id) {
+    case ZELCAM_PARAM_GAIN: return &record.gain;
+    case ZELCAM_PARAM_WORK_MODE: return &record.workMode;
+    case ZELCAM_PARAM_EXPOSURE: return &record.exposureLines;
+    case ZELCAM_PARAM_FRAME_RATE: return &record.frameRateIndex;
+    default: return nullptr;
+  }
+}
+
+thread_local DriverError lastError = kErrNone;
 
 class Registry {
  public:
@@ -93,14 +95,25 @@ Result Guarded(Result failure, Body body) {
 }
 
 // A result of 1 and no error, or 0 with the error recorded.
-int32_t Outcome(int32_t error) {
+int32_t Outcome(DriverError error) {
   if (error == kErrNone) return 1;
   lastError = error;
   return 0;
 }
 
-void WriteRecord(ZelCamValue address, const RecordWords& words) {
-  std::memcpy(reinterpret_cast<void*>(address), words.data(), kRecordBytes);
+// Runs body with the open camera of handle, guarded as Guarded does; a
+// handle that is no open camera fails with kErrNotOpen.
+template <typename Body>
+int32_t WithSession(ZelCamHandle handle, Body body) {
+  return Guarded<int32_t>(0, [&]() -> int32_t {
+    const std::shared_ptr<CameraSession> session = Sessions().Find(handle);
+    if (!session) return Outcome(kErrNotOpen);
+    return body(*session);
+  });
+}
+
+void WriteRecord(ZelCamValue address, const ZelCamParamBlock& record) {
+  std::memcpy(reinterpret_cast<void*>(address), &record, sizeof record);
 }
 
 }  // namespace
@@ -122,7 +135,7 @@ ZelCamHandle ZELCAM_CALL zelCamOpenCamera(int32_t* typeCode, const char* portNam
       return nullptr;
     }
     std::shared_ptr<CameraSession> session;
-    const int32_t error = CameraSession::Open(port, session);
+    const DriverError error = CameraSession::Open(port, session);
     if (error != kErrNone) {
       Sessions().Unclaim(port);
       lastError = error;
@@ -139,38 +152,32 @@ int32_t ZELCAM_CALL zelCamCloseCamera(ZelCamHandle camera) {
 
 int32_t ZELCAM_CALL zelCamSetConfigParam(ZelCamHandle camera, int32_t id, ZelCamValue value,
                                          int16_t option) {
-  return Guarded<int32_t>(0, [&] {
-    const auto session = Sessions().Find(camera);
-    if (!session) return Outcome(kErrNotOpen);
-    if (id == kParamFactory) {
-      if (value == 0 || option != 2) return Outcome(kErrBadArgument);
-      RecordWords words{};
-      const int32_t error = session->FactoryRestore(words);
-      if (error == kErrNone) WriteRecord(value, words);
+  return WithSession(camera, [&](CameraSession& session) {
+    if (id == ZELCAM_PARAM_FACTORY) {
+      if (value == 0 || option != ZELCAM_OPTION_FACTORY) return Outcome(kErrBadArgument);
+      ZelCamParamBlock record{};
+      const DriverError error = session.FactoryRestore(record);
+      if (error == kErrNone) WriteRecord(value, record);
       return Outcome(error);
     }
-    if (id == kParamAll) return Outcome(kErrNotSupported);
-    return Outcome(session->SetParam(id, static_cast<int32_t>(value)));
+    if (id == ZELCAM_PARAM_ALL) return Outcome(kErrNotSupported);
+    return Outcome(session.SetParam(id, static_cast<int32_t>(value)));
   });
 }
 
 int32_t ZELCAM_CALL zelCamGetConfigParam(ZelCamHandle camera, int32_t id, ZelCamValue value,
                                          int16_t) {
-  return Guarded<int32_t>(0, [&] {
-    const auto session = Sessions().Find(camera);
-    if (!session) return Outcome(kErrNotOpen);
+  return WithSession(camera, [&](CameraSession& session) {
     if (value == 0) return Outcome(kErrBadArgument);
-    const ParamWord* single = nullptr;
-    for (const ParamWord& entry : kParamWords)
-      if (entry.id == id) single = &entry;
-    if (id != kParamAll && single == nullptr) return Outcome(kErrUnknownParam);
-    RecordWords words{};
-    const int32_t error = session->ReadRecord(words);
+    ZelCamParamBlock record{};
+    if (id != ZELCAM_PARAM_ALL && SingleParam(record, id) == nullptr)
+      return Outcome(kErrUnknownParam);
+    const DriverError error = session.ReadRecord(record);
     if (error != kErrNone) return Outcome(error);
-    if (single == nullptr) {
-      WriteRecord(value, words);
+    if (id == ZELCAM_PARAM_ALL) {
+      WriteRecord(value, record);
     } else {
-      std::memcpy(reinterpret_cast<void*>(value), &words[single->word], sizeof(int32_t));
+      std::memcpy(reinterpret_cast<void*>(value), SingleParam(record, id), sizeof(int32_t));
     }
     return 1;
   });
@@ -179,10 +186,7 @@ int32_t ZELCAM_CALL zelCamGetConfigParam(ZelCamHandle camera, int32_t id, ZelCam
 int32_t ZELCAM_CALL zelCamRecallParam(int32_t) { return Outcome(kErrNotSupported); }
 
 int32_t ZELCAM_CALL zelCamMemorizeParam(ZelCamHandle camera) {
-  return Guarded<int32_t>(0, [&] {
-    const auto session = Sessions().Find(camera);
-    return Outcome(session ? session->Store() : kErrNotOpen);
-  });
+  return WithSession(camera, [](CameraSession& session) { return Outcome(session.Store()); });
 }
 
 int32_t ZELCAM_CALL zelCamSaveConfigFile(int32_t, int32_t) { return Outcome(kErrNotSupported); }
@@ -202,12 +206,10 @@ int32_t ZELCAM_CALL zelCamGetLinkStatus(int32_t portNumber) {
 
 int32_t ZELCAM_CALL zelCamCalExposeRange(ZelCamHandle camera, int32_t* minLines,
                                          int32_t* maxLines) {
-  return Guarded<int32_t>(0, [&] {
-    const auto session = Sessions().Find(camera);
-    if (!session) return Outcome(kErrNotOpen);
+  return WithSession(camera, [&](CameraSession& session) {
     if (minLines == nullptr || maxLines == nullptr) return Outcome(kErrBadArgument);
     int32_t low = 0, high = 0;
-    const int32_t error = session->ExposureRange(low, high);
+    const DriverError error = session.ExposureRange(low, high);
     if (error == kErrNone) {
       *minLines = low;
       *maxLines = high;
@@ -226,36 +228,25 @@ int32_t ZELCAM_CALL zelCamCalFrameRate(int32_t index, int32_t) {
 }
 
 int32_t ZELCAM_CALL zelCamCalExposeTime(ZelCamHandle camera, int32_t lines) {
-  return Guarded<int32_t>(0, [&] {
-    const auto session = Sessions().Find(camera);
-    if (!session) return Outcome(kErrNotOpen);
-    return session->LinesToMicroseconds(lines);
-  });
+  return WithSession(camera,
+                     [&](CameraSession& session) { return session.LinesToMicroseconds(lines); });
 }
 
 int32_t ZELCAM_CALL zelCamCalExposeLine(ZelCamHandle camera, int32_t microseconds) {
-  return Guarded<int32_t>(0, [&] {
-    const auto session = Sessions().Find(camera);
-    if (!session) return Outcome(kErrNotOpen);
-    return session->MicrosecondsToLines(microseconds);
+  return WithSession(camera, [&](CameraSession& session) {
+    return session.MicrosecondsToLines(microseconds);
   });
 }
 
 int32_t ZELCAM_CALL zelCamGetTypeCode(ZelCamHandle camera, const char** typeName) {
-  return Guarded<int32_t>(0, [&] {
-    const auto session = Sessions().Find(camera);
-    if (!session) return Outcome(kErrNotOpen);
-    if (typeName != nullptr) *typeName = session->typeName();
-    return session->typeCode();
+  return WithSession(camera, [&](CameraSession& session) {
+    if (typeName != nullptr) *typeName = session.typeName();
+    return session.typeCode();
   });
 }
 
 int32_t ZELCAM_CALL zelCamGetVerCode(ZelCamHandle camera, void*) {
-  return Guarded<int32_t>(0, [&] {
-    const auto session = Sessions().Find(camera);
-    if (!session) return Outcome(kErrNotOpen);
-    return session->version();
-  });
+  return WithSession(camera, [](CameraSession& session) { return session.version(); });
 }
 
 int32_t ZELCAM_CALL zelCamGetDriverVer(int32_t, int32_t) { return kDriverVersion; }

@@ -1,10 +1,11 @@
-#include "camera_session.h"
+#include "standin/camera_session.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
-#include "driver_errors.h"
-#include "port_map.h"
+#include "standin/driver_errors.h"
+#include "standin/port_map.h"
 
 namespace zelcam::sim {
 namespace {
@@ -18,30 +19,30 @@ int32_t Saturate(int64_t value) {
 CameraSession::CameraSession(int portNumber, std::unique_ptr<SerialPort> port)
     : portNumber_(portNumber), link_(std::move(port), LinkTimingFromEnvironment()) {}
 
-int32_t CameraSession::Open(int portNumber, std::shared_ptr<CameraSession>& session) {
+DriverError CameraSession::Open(int portNumber, std::shared_ptr<CameraSession>& session) {
   std::unique_ptr<SerialPort> port;
   if (SerialPort::Open(DeviceForPort(portNumber), kDefaultBaudRate, port) != SerialResult::Ok)
     return kErrPortOpen;
   std::shared_ptr<CameraSession> opened(new CameraSession(portNumber, std::move(port)));
-  const int32_t error = opened->Identify();
+  const DriverError error = opened->Identify();
   if (error == kErrTimeout || error == kErrLink) return kErrNoCamera;
   if (error != kErrNone) return error;
   session = std::move(opened);
   return kErrNone;
 }
 
-int32_t CameraSession::Request(Command command, const std::vector<uint8_t>& request,
-                               std::vector<uint8_t>& reply, std::size_t replyLength) {
+DriverError CameraSession::Request(Command command, const std::vector<uint8_t>& request,
+                                   std::vector<uint8_t>& reply, std::size_t replyLength) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const int32_t error = link_.Transact(command, request, reply);
+  const DriverError error = link_.Transact(command, request, reply);
   if (error != kErrNone) return error;
   return replyLength == kAnyLength || reply.size() == replyLength ? kErrNone : kErrProtocol;
 }
 
-int32_t CameraSession::Identify() {
+DriverError CameraSession::Identify() {
   // type code, version, line period, name length, name
   std::vector<uint8_t> reply;
-  const int32_t error = Request(Command::Identify, {}, reply, kAnyLength);
+  const DriverError error = Request(Command::Identify, {}, reply, kAnyLength);
   if (error != kErrNone) return error;
   if (reply.size() < 13 || reply.size() != 13u + reply[12]) return kErrProtocol;
   typeCode_ = GetInt32(&reply[0]);
@@ -52,23 +53,24 @@ int32_t CameraSession::Identify() {
   return kErrNone;
 }
 
-int32_t CameraSession::RequestRecord(Command command, RecordWords& words) {
+DriverError CameraSession::RequestRecord(Command command, ZelCamParamBlock& record) {
   std::vector<uint8_t> reply;
-  const int32_t error = Request(command, {}, reply, kRecordBytes);
+  const DriverError error = Request(command, {}, reply, kRecordBytes);
   if (error != kErrNone) return error;
-  for (std::size_t i = 0; i < words.size(); ++i) words[i] = GetInt32(&reply[4 * i]);
+  // Little-endian on the wire as in memory.
+  std::memcpy(&record, reply.data(), sizeof record);
   return kErrNone;
 }
 
-int32_t CameraSession::ReadRecord(RecordWords& words) {
-  return RequestRecord(Command::ReadRecord, words);
+DriverError CameraSession::ReadRecord(ZelCamParamBlock& record) {
+  return RequestRecord(Command::ReadRecord, record);
 }
 
-int32_t CameraSession::FactoryRestore(RecordWords& words) {
-  return RequestRecord(Command::FactoryRestore, words);
+DriverError CameraSession::FactoryRestore(ZelCamParamBlock& record) {
+  return RequestRecord(Command::FactoryRestore, record);
 }
 
-int32_t CameraSession::SetParam(int32_t id, int32_t value) {
+DriverError CameraSession::SetParam(int32_t id, int32_t value) {
   std::vector<uint8_t> request;
   PutInt32(request, id);
   PutInt32(request, value);
@@ -76,21 +78,21 @@ int32_t CameraSession::SetParam(int32_t id, int32_t value) {
   return Request(Command::SetParam, request, reply, 0);
 }
 
-int32_t CameraSession::Store() {
+DriverError CameraSession::Store() {
   std::vector<uint8_t> reply;
   return Request(Command::Store, {}, reply, 0);
 }
 
-int32_t CameraSession::ExposureRange(int32_t& minLines, int32_t& maxLines) {
+DriverError CameraSession::ExposureRange(int32_t& minLines, int32_t& maxLines) {
   std::vector<uint8_t> reply;
-  const int32_t error = Request(Command::ExposureRange, {}, reply, 8);
+  const DriverError error = Request(Command::ExposureRange, {}, reply, 8);
   if (error != kErrNone) return error;
   minLines = GetInt32(&reply[0]);
   maxLines = GetInt32(&reply[4]);
   return kErrNone;
 }
 
-int32_t CameraSession::Ping() {
+DriverError CameraSession::Ping() {
   std::vector<uint8_t> reply;
   return Request(Command::LinePeriod, {}, reply, 4);
 }

@@ -1,14 +1,14 @@
-#include "camera_link.h"
+#include "standin/camera_link.h"
 
 #include <chrono>
 #include <cstdlib>
 
-#include "driver_errors.h"
+#include "standin/driver_errors.h"
 
 namespace zelcam::sim {
 namespace {
 
-int32_t ErrorForStatus(uint8_t status) {
+DriverError ErrorForStatus(uint8_t status) {
   switch (static_cast<Status>(status)) {
     case Status::Ok: return kErrNone;
     case Status::UnknownParam: return kErrUnknownParam;
@@ -35,9 +35,9 @@ LinkTiming LinkTimingFromEnvironment() {
 CameraLink::CameraLink(std::unique_ptr<SerialPort> port, LinkTiming timing)
     : port_(std::move(port)), timing_(timing) {}
 
-int32_t CameraLink::Transact(Command command, const std::vector<uint8_t>& request,
-                             std::vector<uint8_t>& reply) {
-  int32_t error = kErrTimeout;
+DriverError CameraLink::Transact(Command command, const std::vector<uint8_t>& request,
+                                 std::vector<uint8_t>& reply) {
+  DriverError error = kErrTimeout;
   for (int attempt = 0; attempt < timing_.attempts; ++attempt) {
     // A fresh sequence number per attempt, so a late answer to the first
     // attempt is told apart from the answer to the retry.

@@ -1,4 +1,4 @@
-#include "emulator_process.h"
+#include "support/emulator_process.h"
 
 #include <dirent.h>
 #include <fcntl.h>
