@@ -17,13 +17,10 @@ QFont ChooseDialogFont(const char* face, int points);
 class DialogUnits {
  public:
   explicit DialogUnits(const QFont& font);
-  DialogUnits(int baseX, int baseY) : baseX_(baseX), baseY_(baseY) {}
 
   int ToPixelsX(int units) const;
   int ToPixelsY(int units) const;
   QRect ToPixels(int x, int y, int width, int height) const;
-  int baseX() const { return baseX_; }
-  int baseY() const { return baseY_; }
 
  private:
   int baseX_;

@@ -18,10 +18,8 @@ bool CameraExampleApp::InitInstance() {
 
 void CameraExampleApp::OnHelp() {}
 
-#ifndef ZELCAM_NO_MAIN
 int main(int argc, char** argv) {
   CameraExampleApp theApp(argc, argv);
   theApp.InitInstance();
   return 0;
 }
-#endif

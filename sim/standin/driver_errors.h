@@ -31,7 +31,7 @@ struct DriverErrorInfo {
   const char* meaning;
 };
 
-// Kept in step with the table in sim/README.md.
+// sim/README.md shows this table; a test holds the two in step.
 inline constexpr DriverErrorInfo kDriverErrors[] = {
     {kErrNone, "none", "no call has failed"},
     {kErrBadPortName, "bad port name", "the port name is not COM1, COM2, COM3 or COM4"},

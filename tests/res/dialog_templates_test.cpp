@@ -3,9 +3,11 @@
 // items and order (which is also the tab order).
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "driver/zelcamera_params.h"
 #include "res/dialog_template.h"
 #include "res/resource_ids.h"
 
@@ -114,6 +116,21 @@ INSTANTIATE_TEST_SUITE_P(
         ExpectedDialog{"AboutBox100", IDD_ABOUTBOX, "关于 Zel Camera Example", 235, 55,
                        kPopup | kCaption | kSystemMenu | kModalFrame, &kAboutBox}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The frame-rate list shows the rates whose positions the record carries.
+TEST(DialogTemplates, FrameRateItemsAreTheDriverInterfacesRates) {
+  const int32_t rates[] = ZELCAM_FRAME_RATES;
+  static_assert(std::size(rates) == ZELCAM_FRAME_RATE_COUNT);
+  const DialogTemplate* dialog = FindDialogTemplate(IDD_CONTROL_WINDOW);
+  ASSERT_NE(dialog, nullptr);
+  const ControlTemplate* list = nullptr;
+  for (std::size_t i = 0; i < dialog->controlCount; ++i)
+    if (dialog->controls[i].id == IDC_FRAME_RATE) list = &dialog->controls[i];
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->itemCount, std::size(rates));
+  for (std::size_t i = 0; i < std::size(rates); ++i)
+    EXPECT_EQ(list->items[i], std::to_string(rates[i])) << "position " << i;
+}
 
 TEST(DialogTemplates, AnUnknownIdIsNoTemplate) { EXPECT_EQ(FindDialogTemplate(101), nullptr); }
 
