@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "control/camera_control.h"
+#include "protocol/protocol.h"
 #include "support/emulator_process.h"
 #include "bench/null_view.h"
 
@@ -32,7 +33,7 @@ Traffic ReadStats(const std::string& path) {
   return traffic;
 }
 
-// Frame sizes: 6 bytes of framing, a reply's status byte, the payloads.
+// Payload sizes: a reply's status byte comes on top of its data.
 struct Exchange {
   int requestPayload;
   int replyData;
@@ -99,7 +100,8 @@ int main() {
   for (const Action& action : actions) {
     long floorBytes = 0;
     for (const Exchange& exchange : action.floor)
-      floorBytes += 6 + exchange.requestPayload + 7 + exchange.replyData;
+      floorBytes += static_cast<long>(zelcam::sim::WireSize(exchange.requestPayload) +
+                                      zelcam::sim::WireSize(1 + exchange.replyData));
     long requests = 0, bytes = 0;
     double seconds = 0;
     for (int run = 0; run < kRuns; ++run) {

@@ -11,10 +11,23 @@
 
 namespace zelcam::sim {
 
-inline constexpr uint8_t kStartByte = 0xA5;
+// Frames are byte-stuffed (COBS) and end at a zero byte, which never occurs
+// inside one; each frame is also preceded by one, so garbage before it ends
+// there.
+inline constexpr uint8_t kDelimiter = 0x00;
 inline constexpr std::size_t kMaxPayload = 200;
-// start, length, sequence, command ... CRC low, CRC high
-inline constexpr std::size_t kFrameOverhead = 6;
+// sequence, command ... CRC low, CRC high: the body before stuffing
+inline constexpr std::size_t kBodyOverhead = 4;
+inline constexpr std::size_t kMaxBody = kBodyOverhead + kMaxPayload;
+// Stuffing adds one byte in front of every 254; a frame never needs more.
+inline constexpr std::size_t kMaxStuffed = kMaxBody + kMaxBody / 254 + 1;
+static_assert(kMaxBody < 254, "one stuffing byte per frame");
+
+// Bytes on the wire of a frame with this payload: two zeros, the stuffing
+// byte, the body.
+constexpr std::size_t WireSize(std::size_t payloadLength) {
+  return 2 + 1 + kBodyOverhead + payloadLength;
+}
 inline constexpr uint8_t kReplyFlag = 0x80;
 inline constexpr std::size_t kRecordBytes = sizeof(ZelCamParamBlock);
 

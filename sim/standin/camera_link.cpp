@@ -63,7 +63,7 @@ DriverError CameraLink::Transact(Command command, const std::vector<uint8_t>& re
 CameraLink::Outcome CameraLink::AwaitReply(uint8_t sequence, uint8_t command, Frame& frame) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timing_.replyTimeoutMs);
-  const std::size_t crcErrorsBefore = decoder_.crcErrors();
+  const std::size_t crcErrorsBefore = decoder_.damagedFrames();
   uint8_t buffer[256];
   for (;;) {
     while (decoder_.Next(frame) == FrameDecoder::Result::Frame) {
@@ -83,7 +83,7 @@ CameraLink::Outcome CameraLink::AwaitReply(uint8_t sequence, uint8_t command, Fr
   }
   // What is left half-received belongs to no request any more.
   decoder_.Reset();
-  return decoder_.crcErrors() != crcErrorsBefore ? Outcome::Damaged : Outcome::Timeout;
+  return decoder_.damagedFrames() != crcErrorsBefore ? Outcome::Damaged : Outcome::Timeout;
 }
 
 }  // namespace zelcam::sim

@@ -39,42 +39,44 @@ TEST_P(FrameEncoding, EncodesToTheWireAndDecodesBack) {
   EXPECT_EQ(decoder.Next(decoded), FrameDecoder::Result::NeedMore);
 }
 
-std::vector<uint8_t> Wire(std::vector<uint8_t> body) {
-  const uint16_t crc = Crc16(body.data() + 1, body.size() - 1);
-  body.push_back(static_cast<uint8_t>(crc));
-  body.push_back(static_cast<uint8_t>(crc >> 8));
-  return body;
-}
-
+// Wire bytes worked out by hand: a zero, the stuffed body (sequence,
+// command, payload, CRC low, CRC high), a zero.
 INSTANTIATE_TEST_SUITE_P(
     Frames, FrameEncoding,
     ::testing::Values(
-        EncodingCase{"EmptyRequest", {7, 0x01, {}}, Wire({0xA5, 0x00, 0x07, 0x01})},
+        EncodingCase{"EmptyRequest", {7, 0x01, {}}, {0x00, 0x05, 0x07, 0x01, 0xB9, 0x94, 0x00}},
         EncodingCase{"SetGain",
                      {0xFF, 0x03, {0x01, 0, 0, 0, 0xFF, 0x03, 0, 0}},
-                     Wire({0xA5, 0x08, 0xFF, 0x03, 0x01, 0, 0, 0, 0xFF, 0x03, 0, 0})},
-        EncodingCase{"ReplyWithStatus", {1, 0x85, {0x06}}, Wire({0xA5, 0x01, 0x01, 0x85, 0x06})},
-        EncodingCase{"StartByteInsidePayload",
-                     {2, 0x82, {0xA5, 0xA5, 0x00}},
-                     Wire({0xA5, 0x03, 0x02, 0x82, 0xA5, 0xA5, 0x00})}),
+                     {0x00, 0x04, 0xFF, 0x03, 0x01, 0x01, 0x01, 0x03, 0xFF, 0x03, 0x01, 0x03,
+                      0x59, 0xF4, 0x00}},
+        EncodingCase{"ReplyWithStatus", {1, 0x85, {0x06}},
+                     {0x00, 0x06, 0x01, 0x85, 0x06, 0x07, 0x7F, 0x00}},
+        EncodingCase{"ZeroBytesAreStuffed",
+                     {2, 0x82, {0x00, 0x00, 0xA5, 0x00}},
+                     {0x00, 0x03, 0x02, 0x82, 0x01, 0x02, 0xA5, 0x03, 0x88, 0x01, 0x00}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FrameDecoder, ResynchronisesAfterGarbage) {
-  const auto good = EncodeFrame({9, 0x02, {1, 2, 3}});
-  std::vector<uint8_t> stream = {0x00, 0xA5, 0xFF, 0x13, 0xA5, 0x02};  // junk and false starts
-  stream.insert(stream.end(), good.begin(), good.end());
-  FrameDecoder decoder;
+// Feeds stream byte by byte, as a slow line delivers it, and collects frames.
+std::vector<Frame> DecodeByteByByte(FrameDecoder& decoder, const std::vector<uint8_t>& stream) {
+  std::vector<Frame> frames;
   Frame frame;
-  // Byte by byte, as a slow line delivers it.
-  int frames = 0;
   for (uint8_t byte : stream) {
     decoder.Feed(&byte, 1);
-    while (decoder.Next(frame) == FrameDecoder::Result::Frame) ++frames;
+    while (decoder.Next(frame) == FrameDecoder::Result::Frame) frames.push_back(frame);
   }
-  EXPECT_EQ(frames, 1);
-  EXPECT_EQ(decoder.discardedBytes(), 6u) << "exactly the garbage is thrown away";
-  EXPECT_EQ(frame.sequence, 9);
-  EXPECT_EQ(frame.payload, (std::vector<uint8_t>{1, 2, 3}));
+  return frames;
+}
+
+TEST(FrameDecoder, GarbageBeforeAFrameEndsAtItsLeadingZero) {
+  const auto good = EncodeFrame({9, 0x02, {1, 2, 3}});
+  std::vector<uint8_t> stream = {0xA5, 0xFF, 0x13, 0xA5, 0x02};  // junk, no zero in it
+  stream.insert(stream.end(), good.begin(), good.end());
+  FrameDecoder decoder;
+  const std::vector<Frame> frames = DecodeByteByByte(decoder, stream);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(decoder.discardedBytes(), 5u) << "exactly the garbage is thrown away";
+  EXPECT_EQ(frames[0].sequence, 9);
+  EXPECT_EQ(frames[0].payload, (std::vector<uint8_t>{1, 2, 3}));
 }
 
 TEST(FrameDecoder, RejectsADamagedFrameAndKeepsTheNextOne) {
@@ -87,7 +89,8 @@ TEST(FrameDecoder, RejectsADamagedFrameAndKeepsTheNextOne) {
   Frame frame;
   ASSERT_EQ(decoder.Next(frame), FrameDecoder::Result::Frame);
   EXPECT_EQ(frame.sequence, 2);
-  EXPECT_GE(decoder.crcErrors(), 1u);
+  EXPECT_EQ(decoder.damagedFrames(), 1u);
+  EXPECT_EQ(decoder.Next(frame), FrameDecoder::Result::NeedMore);
 }
 
 TEST(FrameDecoder, WaitsForAFrameSplitAcrossReads) {
@@ -100,15 +103,43 @@ TEST(FrameDecoder, WaitsForAFrameSplitAcrossReads) {
   EXPECT_EQ(decoder.Next(frame), FrameDecoder::Result::Frame);
 }
 
-TEST(FrameDecoder, LengthBeyondTheLimitIsNotAFrame) {
-  std::vector<uint8_t> bytes = {0xA5, 0xFF, 0x00, 0x01};
-  const auto good = EncodeFrame({4, 0x01, {}});
-  bytes.insert(bytes.end(), good.begin(), good.end());
+// A reply whose payload holds the bytes of another whole frame (a record
+// can hold anything): the outer frame arrives, nothing else does.
+TEST(FrameDecoder, AFrameInsidePayloadNeverHidesTheRealOne) {
+  const auto inner = EncodeFrame({0xA5, 0x82, {0}});
+  std::vector<uint8_t> payload(inner.begin(), inner.end());
+  payload.resize(168, 0xA5);
   FrameDecoder decoder;
-  decoder.Feed(bytes.data(), bytes.size());
+  const std::vector<Frame> frames = DecodeByteByByte(decoder, EncodeFrame({0xA5, 0x82, payload}));
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].payload, payload);
+}
+
+// Megabytes of what looks like frame starts, then a frame: every byte is
+// looked at once and only a frame's worth is ever held.
+TEST(FrameDecoder, AFloodOfGarbageIsDroppedAndTheFrameBehindItKept) {
+  for (const uint8_t fill : {uint8_t{0xA5}, uint8_t{0xC8}}) {
+    std::vector<uint8_t> stream(4u << 20, fill);
+    const auto good = EncodeFrame({5, 0x05, {0}});
+    stream.insert(stream.end(), good.begin(), good.end());
+    FrameDecoder decoder;
+    decoder.Feed(stream.data(), stream.size());
+    Frame frame;
+    ASSERT_EQ(decoder.Next(frame), FrameDecoder::Result::Frame);
+    EXPECT_EQ(frame.sequence, 5);
+    EXPECT_EQ(decoder.discardedBytes(), 4u << 20);
+  }
+}
+
+TEST(FrameDecoder, KeepsOnlyTheNewestFramesWhenNobodyTakesThem) {
+  FrameDecoder decoder;
+  for (int i = 0; i < 200; ++i) {
+    const auto bytes = EncodeFrame({static_cast<uint8_t>(i), 0x05, {}});
+    decoder.Feed(bytes.data(), bytes.size());
+  }
   Frame frame;
   ASSERT_EQ(decoder.Next(frame), FrameDecoder::Result::Frame);
-  EXPECT_EQ(frame.sequence, 4);
+  EXPECT_EQ(frame.sequence, 200 - FrameDecoder::kMaxReady);
 }
 
 // Seeded random garbage, and random frames that pass the CRC, fed to both
