@@ -15,8 +15,17 @@ class CameraMemory {
  public:
   explicit CameraMemory(std::string path) : path_(std::move(path)) {}
 
-  // The stored settings, if the file holds valid ones for this type.
-  std::optional<CameraSettings> Load(const CameraType& type) const;
+  struct Loaded {
+    std::optional<CameraSettings> settings;  // none: start from the factory settings
+    std::string problem;                     // why a file that is there was not taken
+  };
+  // The stored settings. The file must be exactly what Save writes, for this
+  // camera type, with settings the camera could hold; anything else is a
+  // problem, and the file is left as it is.
+  Loaded Load(const CameraType& type) const;
+  // Renames a file that Load found a problem with out of the way, to a name
+  // that is not taken yet; the new name, or empty when it cannot be moved.
+  std::string SetAside() const;
   bool Save(const CameraType& type, const CameraSettings& settings) const;
   const std::string& path() const { return path_; }
 

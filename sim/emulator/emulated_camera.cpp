@@ -17,7 +17,8 @@ std::vector<uint8_t> RecordBytes(const CameraModel& model) {
 EmulatedCamera::EmulatedCamera(const CameraType& type, CameraMemory memory,
                                std::set<int32_t> refusedParams)
     : memory_(std::move(memory)),
-      model_(type, memory_.Load(type).value_or(CameraModel::FactorySettings(type))),
+      loaded_(memory_.Load(type)),
+      model_(type, loaded_.settings.value_or(CameraModel::FactorySettings(type))),
       refusedParams_(std::move(refusedParams)) {}
 
 Frame EmulatedCamera::Reply(const Frame& request, Status status, std::vector<uint8_t> data) const {

@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,7 +12,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <climits>
+#include <thread>
 
 namespace zelcam::sim {
 
@@ -18,17 +21,29 @@ struct Emulator::Port {
   std::string portName;
   std::string path;  // what a driver opens
   std::string link;
+  std::string device;    // a given device, reopened after a hang-up
   int fd = -1;           // master side, or the given device
   int keepAliveFd = -1;  // the emulator's own slave descriptor: the master never sees a hang-up
   FrameDecoder decoder;
   std::unique_ptr<EmulatedCamera> camera;
   std::deque<PendingReply> pending;
-  PortTraffic traffic;
+  std::size_t pendingBytes = 0;
+  PortTraffic traffic;  // under statsMutex_
 
   ~Port() {
     if (fd >= 0) close(fd);
     if (keepAliveFd >= 0) close(keepAliveFd);
-    if (!link.empty()) unlink(link.c_str());
+    RemoveOwnLink(link, path);
+  }
+
+  // Removes link only while it still points at this port's terminal: another
+  // emulator may have taken the path over since.
+  static void RemoveOwnLink(const std::string& link, const std::string& target) {
+    if (link.empty()) return;
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink(link.c_str(), buffer, sizeof buffer - 1);
+    if (length < 0) return;
+    if (std::string(buffer, static_cast<std::size_t>(length)) == target) unlink(link.c_str());
   }
 };
 
@@ -44,16 +59,47 @@ bool MakeRaw(int fd) {
   return tcsetattr(fd, TCSANOW, &settings) == 0;
 }
 
-std::string Reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string Reason(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-// Points link at target, replacing an older link in one step.
+int OpenDevice(const std::string& device) {
+  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0 && !MakeRaw(fd)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Points link at target. What is there already is replaced only when it is
+// a terminal link like the ones this program makes (to a pseudo-terminal,
+// or to nothing any more, as after a crash); a file or anything else stays.
 bool ReplaceLink(const std::string& target, const std::string& link, std::string& error) {
-  const std::string temporary = link + ".new";
-  unlink(temporary.c_str());
-  if (symlink(target.c_str(), temporary.c_str()) != 0 ||
-      rename(temporary.c_str(), link.c_str()) != 0) {
-    error = Reason(("cannot create link " + link).c_str());
-    unlink(temporary.c_str());
+  struct stat info {};
+  if (lstat(link.c_str(), &info) == 0) {
+    if (!S_ISLNK(info.st_mode)) {
+      error = link + " exists and is not a symbolic link; it is left alone";
+      return false;
+    }
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink(link.c_str(), buffer, sizeof buffer - 1);
+    const std::string old = length < 0 ? "" : std::string(buffer, static_cast<std::size_t>(length));
+    struct stat pointed {};
+    const bool dangling = stat(link.c_str(), &pointed) != 0;
+    if (old.rfind("/dev/pts/", 0) != 0 && !dangling) {
+      error = link + " is a link to " + old + ", not to a terminal; it is left alone";
+      return false;
+    }
+  }
+  // Beside the link under a name of its own, then renamed over it in one step.
+  std::string temporary;
+  for (int n = 0; n < 100 && temporary.empty(); ++n) {
+    const std::string candidate = link + ".new-" + std::to_string(getpid()) + "-" + std::to_string(n);
+    if (symlink(target.c_str(), candidate.c_str()) == 0) temporary = candidate;
+    else if (errno != EEXIST) break;
+  }
+  if (temporary.empty() || rename(temporary.c_str(), link.c_str()) != 0) {
+    error = Reason("cannot create link " + link);
+    if (!temporary.empty()) unlink(temporary.c_str());
     return false;
   }
   return true;
@@ -68,18 +114,53 @@ Emulator::Emulator(std::string stateDir, FaultOptions faults, std::set<int32_t> 
       refusedParams_(std::move(refusedParams)),
       statsPath_(std::move(statsPath)) {}
 
-Emulator::~Emulator() = default;
+Emulator::~Emulator() {
+  ports_.clear();
+  if (stateLockFd_ >= 0) close(stateLockFd_);
+}
+
+bool Emulator::ClaimStateFolder(std::string& error) {
+  struct stat info {};
+  if (stat(stateDir_.c_str(), &info) != 0) {
+    error = Reason("state folder " + stateDir_);
+    return false;
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    error = "state folder " + stateDir_ + " is not a folder";
+    return false;
+  }
+  if (access(stateDir_.c_str(), W_OK | X_OK) != 0) {
+    error = Reason("state folder " + stateDir_ + " is not writable");
+    return false;
+  }
+  const std::string lockPath = stateDir_ + "/zelcam-sim.lock";
+  stateLockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (stateLockFd_ < 0) {
+    error = Reason("cannot open " + lockPath);
+    return false;
+  }
+  // Held for the emulator's lifetime: two emulators on one folder would mix
+  // each other's settings memory.
+  if (flock(stateLockFd_, LOCK_EX | LOCK_NB) != 0) {
+    error = "another zelcam-sim is using the state folder " + stateDir_;
+    close(stateLockFd_);
+    stateLockFd_ = -1;
+    return false;
+  }
+  return true;
+}
 
 bool Emulator::AddPort(const PortSetup& setup, std::string& error) {
   auto port = std::make_unique<Port>();
   port->portName = setup.portName;
   if (!setup.device.empty()) {
-    port->fd = open(setup.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (port->fd < 0 || !MakeRaw(port->fd)) {
-      error = Reason(("cannot open " + setup.device).c_str());
+    port->fd = OpenDevice(setup.device);
+    if (port->fd < 0) {
+      error = Reason("cannot open " + setup.device);
       return false;
     }
     port->path = setup.device;
+    port->device = setup.device;
   } else {
     port->fd = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (port->fd < 0 || grantpt(port->fd) != 0 || unlockpt(port->fd) != 0) {
@@ -106,6 +187,13 @@ bool Emulator::AddPort(const PortSetup& setup, std::string& error) {
       stateDir_ + "/" + setup.portName + "-" + setup.type->name + ".memory";
   port->camera = std::make_unique<EmulatedCamera>(*setup.type, CameraMemory(memoryPath),
                                                   refusedParams_);
+  if (!port->camera->memoryProblem().empty()) {
+    // Kept, never overwritten by the next store, so what went wrong can be seen.
+    const std::string aside = port->camera->memory().SetAside();
+    std::fprintf(stderr, "zelcam-sim: %s: %s %s; %s; starting from factory settings\n",
+                 setup.portName.c_str(), memoryPath.c_str(), port->camera->memoryProblem().c_str(),
+                 aside.empty() ? "it could not be moved aside" : ("kept as " + aside).c_str());
+  }
   ports_.push_back(std::move(port));
   return true;
 }
@@ -117,32 +205,47 @@ std::vector<std::pair<std::string, std::string>> Emulator::Paths() const {
   return paths;
 }
 
-void Emulator::Serve(Port& port) {
-  uint8_t buffer[512];
-  for (;;) {
-    const ssize_t got = read(port.fd, buffer, sizeof buffer);
-    if (got <= 0) break;
-    port.traffic.bytesIn += static_cast<uint64_t>(got);
-    port.decoder.Feed(buffer, static_cast<std::size_t>(got));
-  }
+void Emulator::Receive(Port& port) {
+  // One bounded read a turn: a flood costs its own port, never the others.
+  uint8_t buffer[kReadPerTurn];
+  const ssize_t got = read(port.fd, buffer, sizeof buffer);
+  if (got <= 0) return;
+  port.decoder.Feed(buffer, static_cast<std::size_t>(got));
   Frame request;
+  uint64_t answered = 0;
   while (port.decoder.Next(request) == FrameDecoder::Result::Frame) {
     std::optional<Frame> reply = port.camera->Handle(request);
     if (!reply) continue;
-    ++port.traffic.requests;
-    ++replies_;
-    if (faults_.dropEvery > 0 && replies_ % static_cast<uint64_t>(faults_.dropEvery) == 0)
-      continue;
+    ++answered;
+    const uint64_t number = ++replies_;
+    if (faults_.dropEvery > 0 && number % static_cast<uint64_t>(faults_.dropEvery) == 0) continue;
     std::vector<uint8_t> bytes = EncodeFrame(*reply);
-    if (faults_.corruptEvery > 0 && replies_ % static_cast<uint64_t>(faults_.corruptEvery) == 0)
+    if (faults_.corruptEvery > 0 && number % static_cast<uint64_t>(faults_.corruptEvery) == 0)
       bytes[bytes.size() / 2] ^= 0x5A;
+    Queue(port, std::move(bytes));
+  }
+  {
+    std::lock_guard<std::mutex> lock(statsMutex_);
+    port.traffic.bytesIn += static_cast<uint64_t>(got);
+    port.traffic.requests += answered;
+  }
+  if (!statsPath_.empty() && answered > 0) WriteStats();
+}
+
+void Emulator::Queue(Port& port, std::vector<uint8_t> bytes) {
+  {
     // Counted when queued, so the counts on disk are complete before the
     // reply reaches the driver.
+    std::lock_guard<std::mutex> lock(statsMutex_);
     port.traffic.bytesOut += bytes.size();
-    port.pending.push_back({Clock::now() + std::chrono::milliseconds(faults_.delayMs),
-                            std::move(bytes)});
   }
-  if (!statsPath_.empty()) WriteStats();
+  port.pendingBytes += bytes.size();
+  port.pending.push_back({Clock::now() + std::chrono::milliseconds(faults_.delayMs), std::move(bytes)});
+  // Nobody reads them: the oldest go, as from a full transmit buffer.
+  while (port.pendingBytes > kMaxQueuedReplyBytes && port.pending.size() > 1) {
+    port.pendingBytes -= port.pending.front().bytes.size();
+    port.pending.pop_front();
+  }
 }
 
 void Emulator::Send(Port& port) {
@@ -152,47 +255,89 @@ void Emulator::Send(Port& port) {
     if (written < 0) {
       if (errno == EAGAIN || errno == EINTR) return;
       port.pending.clear();  // the line is gone; nothing will read this
+      port.pendingBytes = 0;
       return;
     }
+    port.pendingBytes -= static_cast<std::size_t>(written);
     bytes.erase(bytes.begin(), bytes.begin() + written);
     if (!bytes.empty()) return;
     port.pending.pop_front();
   }
 }
 
-void Emulator::WriteStats() const {
-  const std::string temporary = statsPath_ + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    for (const auto& port : ports_)
-      out << port->portName << " requests " << port->traffic.requests << " bytes-in "
-          << port->traffic.bytesIn << " bytes-out " << port->traffic.bytesOut << "\n";
+void Emulator::WriteStats() {
+  std::lock_guard<std::mutex> lock(statsMutex_);
+  std::string temporary = statsPath_ + ".XXXXXX";
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return;
+  std::string text;
+  for (const auto& port : ports_)
+    text += port->portName + " requests " + std::to_string(port->traffic.requests) + " bytes-in " +
+            std::to_string(port->traffic.bytesIn) + " bytes-out " +
+            std::to_string(port->traffic.bytesOut) + "\n";
+  const bool written = fchmod(fd, 0644) == 0 &&
+                       write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  if (!written || std::rename(temporary.c_str(), statsPath_.c_str()) != 0)
+    unlink(temporary.c_str());
+}
+
+bool Emulator::AwaitDevice(Port& port, const volatile std::sig_atomic_t& stop) {
+  std::fprintf(stderr, "zelcam-sim: %s: %s hung up; waiting for it to come back\n",
+               port.portName.c_str(), port.device.c_str());
+  close(port.fd);
+  port.fd = -1;
+  port.pending.clear();
+  port.pendingBytes = 0;
+  port.decoder.Reset();
+  while (stop == 0) {
+    poll(nullptr, 0, 250);
+    port.fd = OpenDevice(port.device);
+    if (port.fd < 0) continue;
+    // A device that is there but still hung up (the other end not back)
+    // answers POLLHUP at once; look again later.
+    pollfd entry{port.fd, POLLIN, 0};
+    if (poll(&entry, 1, 0) >= 0 && !(entry.revents & (POLLHUP | POLLERR))) {
+      std::fprintf(stderr, "zelcam-sim: %s: %s is back\n", port.portName.c_str(),
+                   port.device.c_str());
+      return true;
+    }
+    close(port.fd);
+    port.fd = -1;
   }
-  std::rename(temporary.c_str(), statsPath_.c_str());
+  return false;
+}
+
+void Emulator::ServePort(Port& port, const volatile std::sig_atomic_t& stop) {
+  while (stop == 0) {
+    int timeoutMs = 200;  // how often the stop flag is looked at
+    pollfd entry{port.fd, POLLIN, 0};
+    if (!port.pending.empty()) {
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(port.pending.front().due -
+                                                                     Clock::now())
+                            .count();
+      if (wait <= 0) {
+        entry.events |= POLLOUT;
+      } else {
+        timeoutMs = std::min<int>(static_cast<int>(wait), timeoutMs);
+      }
+    }
+    const int ready = poll(&entry, 1, timeoutMs);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready > 0 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(entry.revents & POLLIN)) {
+      if (port.device.empty() || !AwaitDevice(port, stop)) break;
+      continue;
+    }
+    if (ready > 0 && (entry.revents & POLLIN)) Receive(port);
+    Send(port);
+  }
 }
 
 void Emulator::Run(const volatile std::sig_atomic_t& stop) {
-  std::vector<pollfd> entries(ports_.size());
-  while (stop == 0) {
-    int timeoutMs = 200;  // how often the stop flag is looked at
-    const auto now = Clock::now();
-    for (std::size_t i = 0; i < ports_.size(); ++i) {
-      entries[i] = {ports_[i]->fd, POLLIN, 0};
-      if (!ports_[i]->pending.empty()) {
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              ports_[i]->pending.front().due - now)
-                              .count();
-        timeoutMs = std::clamp(static_cast<int>(wait), 0, timeoutMs);
-        if (wait <= 0) entries[i].events |= POLLOUT;
-      }
-    }
-    const int ready = poll(entries.data(), entries.size(), timeoutMs);
-    if (ready < 0 && errno != EINTR) break;
-    for (std::size_t i = 0; i < ports_.size(); ++i) {
-      if (ready > 0 && (entries[i].revents & POLLIN)) Serve(*ports_[i]);
-      Send(*ports_[i]);
-    }
-  }
+  std::vector<std::thread> threads;
+  for (const auto& port : ports_)
+    threads.emplace_back([this, &port, &stop] { ServePort(*port, stop); });
+  for (std::thread& thread : threads) thread.join();
 }
 
 }  // namespace zelcam::sim

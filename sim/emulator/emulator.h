@@ -1,12 +1,17 @@
-// Serves emulated cameras on pseudo-terminals (or given devices) from one
-// poll loop, with the fault options used in testing.
+// Serves emulated cameras on pseudo-terminals (or given devices), each port
+// on a thread of its own, as each camera is a device of its own: one port's
+// flood or store never delays another. With the fault options used in
+// testing.
 #ifndef ZELCAM_SIM_EMULATOR_H
 #define ZELCAM_SIM_EMULATOR_H
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <deque>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +39,11 @@ struct PortSetup {
   std::string link;         // a symbolic link to the pseudo-terminal, kept up to date
 };
 
+// A camera does not buffer megabytes: what a port reads in one turn, and
+// the replies it holds for a reader that does not read them (the oldest go).
+inline constexpr std::size_t kReadPerTurn = 4096;
+inline constexpr std::size_t kMaxQueuedReplyBytes = 4096;
+
 class Emulator {
  public:
   Emulator(std::string stateDir, FaultOptions faults, std::set<int32_t> refusedParams,
@@ -42,6 +52,9 @@ class Emulator {
   Emulator(const Emulator&) = delete;
   Emulator& operator=(const Emulator&) = delete;
 
+  // Checks the state folder and takes it for this emulator alone; false and
+  // a reason when it is missing, not writable or taken by another one.
+  bool ClaimStateFolder(std::string& error);
   // Opens the port; false and a reason when it cannot.
   bool AddPort(const PortSetup& setup, std::string& error);
   // Device path that serves each port, in the order added.
@@ -57,16 +70,21 @@ class Emulator {
     std::vector<uint8_t> bytes;
   };
 
-  void Serve(Port& port);
+  void ServePort(Port& port, const volatile std::sig_atomic_t& stop);
+  void Receive(Port& port);
+  void Queue(Port& port, std::vector<uint8_t> bytes);
   void Send(Port& port);
-  void WriteStats() const;
+  bool AwaitDevice(Port& port, const volatile std::sig_atomic_t& stop);
+  void WriteStats();
 
   std::string stateDir_;
   FaultOptions faults_;
   std::set<int32_t> refusedParams_;
   std::string statsPath_;
+  int stateLockFd_ = -1;
   std::vector<std::unique_ptr<Port>> ports_;
-  uint64_t replies_ = 0;
+  std::atomic<uint64_t> replies_{0};
+  std::mutex statsMutex_;
 };
 
 }  // namespace zelcam::sim

@@ -122,6 +122,10 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
   Emulator emulator(stateDir, faults, refused, statsPath);
+  if (std::string error; !emulator.ClaimStateFolder(error)) {
+    std::cerr << "zelcam-sim: " << error << "\n";
+    return 1;
+  }
   for (const auto& [name, setup] : setups) {
     if (setup.type == nullptr) return Fail("no --camera given for " + name);
     std::string error;

@@ -14,7 +14,8 @@ enum class SerialResult {
   Ok,
   Timeout,     // nothing arrived, or nothing could be written, in time
   NotFound,    // no such device
-  Denied,      // the device exists but cannot be opened
+  Denied,      // the device exists but this user may not open it
+  NotSerial,   // the path is not a serial (terminal) device
   Failed,      // any other error of the device, including a hang-up
 };
 

@@ -2,6 +2,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -92,6 +93,14 @@ class PosixSerialPort final : public SerialPort {
 
 SerialResult SerialPort::Open(const std::string& device, int baud,
                               std::unique_ptr<SerialPort>& port) {
+  // The path may come from the environment: only a character device is
+  // ever opened, and then never as the controlling terminal, never waiting.
+  struct stat info {};
+  if (stat(device.c_str(), &info) != 0) {
+    if (errno == EACCES) return SerialResult::Denied;
+    return errno == ENOENT || errno == ENOTDIR ? SerialResult::NotFound : SerialResult::Failed;
+  }
+  if (!S_ISCHR(info.st_mode)) return SerialResult::NotSerial;
   const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENXIO || errno == ENODEV) return SerialResult::NotFound;
@@ -99,9 +108,9 @@ SerialResult SerialPort::Open(const std::string& device, int baud,
     return SerialResult::Failed;
   }
   termios settings{};
-  if (tcgetattr(fd, &settings) != 0) {
+  if (!isatty(fd) || tcgetattr(fd, &settings) != 0) {
     close(fd);
-    return SerialResult::Failed;  // not a terminal
+    return SerialResult::NotSerial;
   }
   cfmakeraw(&settings);
   settings.c_cflag |= CLOCAL | CREAD;

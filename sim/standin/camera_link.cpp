@@ -1,5 +1,7 @@
 #include "standin/camera_link.h"
 
+#include <errno.h>
+
 #include <chrono>
 #include <cstdlib>
 
@@ -25,9 +27,15 @@ DriverError ErrorForStatus(uint8_t status) {
 
 LinkTiming LinkTimingFromEnvironment() {
   LinkTiming timing;
+  // Whole milliseconds, 1 to 60000, and nothing else; anything else keeps
+  // the default.
   if (const char* text = std::getenv("ZELCAM_TIMEOUT_MS")) {
-    const int value = std::atoi(text);
-    if (value > 0 && value <= 60000) timing.replyTimeoutMs = value;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (end != text && *end == '\0' && errno == 0 && text[0] >= '0' && text[0] <= '9' &&
+        value >= 1 && value <= 60000)
+      timing.replyTimeoutMs = static_cast<int>(value);
   }
   return timing;
 }

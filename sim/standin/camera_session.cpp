@@ -21,8 +21,12 @@ CameraSession::CameraSession(int portNumber, std::unique_ptr<SerialPort> port)
 
 DriverError CameraSession::Open(int portNumber, std::shared_ptr<CameraSession>& session) {
   std::unique_ptr<SerialPort> port;
-  if (SerialPort::Open(DeviceForPort(portNumber), kDefaultBaudRate, port) != SerialResult::Ok)
-    return kErrPortOpen;
+  switch (SerialPort::Open(DeviceForPort(portNumber), kDefaultBaudRate, port)) {
+    case SerialResult::Ok: break;
+    case SerialResult::Denied: return kErrPortDenied;
+    case SerialResult::NotSerial: return kErrNotSerial;
+    default: return kErrPortOpen;
+  }
   std::shared_ptr<CameraSession> opened(new CameraSession(portNumber, std::move(port)));
   const DriverError error = opened->Identify();
   if (error == kErrTimeout || error == kErrLink) return kErrNoCamera;

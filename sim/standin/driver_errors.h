@@ -23,6 +23,8 @@ enum DriverError : int32_t {
   kErrNotSupported = 13,
   kErrMemoryFailed = 14,
   kErrInternal = 15,
+  kErrNotSerial = 16,
+  kErrPortDenied = 17,
 };
 
 struct DriverErrorInfo {
@@ -35,7 +37,7 @@ struct DriverErrorInfo {
 inline constexpr DriverErrorInfo kDriverErrors[] = {
     {kErrNone, "none", "no call has failed"},
     {kErrBadPortName, "bad port name", "the port name is not COM1, COM2, COM3 or COM4"},
-    {kErrPortOpen, "port open failed", "the serial device of the port cannot be opened"},
+    {kErrPortOpen, "port open failed", "the serial device of the port does not exist or cannot be opened"},
     {kErrPortBusy, "port busy", "this driver already has a camera open on the port"},
     {kErrNoCamera, "no camera", "the port opened but no camera answered"},
     {kErrTimeout, "timeout", "the camera did not answer in time, twice"},
@@ -49,6 +51,8 @@ inline constexpr DriverErrorInfo kDriverErrors[] = {
     {kErrNotSupported, "not supported", "this entry does nothing in the stand-in driver"},
     {kErrMemoryFailed, "memory failed", "the camera could not write its settings memory"},
     {kErrInternal, "internal error", "the driver failed unexpectedly"},
+    {kErrNotSerial, "not a serial port", "the port's device is not a serial (terminal) device"},
+    {kErrPortDenied, "port not permitted", "the port's device exists but this user may not open it (on Linux: the dialout group)"},
 };
 
 }  // namespace zelcam::sim

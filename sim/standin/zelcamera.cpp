@@ -5,6 +5,9 @@
 #include "driver/zelcamera_abi.h"
 #include "driver/zelcamera_params.h"
 
+#include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -62,7 +65,9 @@ class Registry {
   }
   ZelCamHandle Add(std::shared_ptr<CameraSession> session) {
     std::lock_guard<std::mutex> lock(mutex_);
-    ZelCamHandle handle = session.get();
+    // Handles count up and never repeat within a run, so a closed camera's
+    // handle can never answer for the next camera.
+    const ZelCamHandle handle = reinterpret_cast<ZelCamHandle>(nextHandle_++);
     claimed_.erase(session->portNumber());
     sessions_[handle] = std::move(session);
     return handle;
@@ -76,6 +81,20 @@ class Registry {
   std::mutex mutex_;
   std::map<ZelCamHandle, std::shared_ptr<CameraSession>> sessions_;
   std::set<int> claimed_;
+  uintptr_t nextHandle_ = FirstHandle();
+
+  // The panel unloads this library when its last camera closes, and a new
+  // copy starts counting again: it starts from the clock, which has moved on
+  // by far more than the opens of any earlier copy in this process.
+  static uintptr_t FirstHandle() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    const auto us = static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+    // 4096 handles a microsecond with 64 bits; with 32 the count wraps after
+    // about 70 minutes of run time.
+    const uint64_t first = sizeof(uintptr_t) >= 8 ? us << 12 : us;
+    return static_cast<uintptr_t>(first) | 1u;
+  }
 };
 
 Registry& Sessions() {
@@ -161,6 +180,9 @@ int32_t ZELCAM_CALL zelCamSetConfigParam(ZelCamHandle camera, int32_t id, ZelCam
       return Outcome(error);
     }
     if (id == ZELCAM_PARAM_ALL) return Outcome(kErrNotSupported);
+    // The value is pointer-sized; a setting is a 32-bit number, and a wider
+    // value is refused rather than cut to its low bits.
+    if (value < INT32_MIN || value > INT32_MAX) return Outcome(kErrBadArgument);
     return Outcome(session.SetParam(id, static_cast<int32_t>(value)));
   });
 }

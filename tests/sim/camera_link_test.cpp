@@ -2,6 +2,7 @@
 // test writes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
 
@@ -119,6 +120,31 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"EmptyReplyIsAProtocolError",
                  [](const Frame& r, int) { return ReplyTo(r, {}); }, kErrProtocol, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+void SetEnvironment(const char* name, const char* value) {
+#if defined(_WIN32)
+  _putenv_s(name, value);  // an empty value removes it
+#else
+  setenv(name, value, 1);
+#endif
+}
+
+// The deadline from the environment: whole milliseconds from 1 to 60000,
+// anything else keeps the default.
+TEST(LinkTiming, TakesOnlyAWholeNumberOfMillisecondsFromTheEnvironment) {
+  const struct {
+    const char* text;
+    int expected;
+  } cases[] = {{"250", 250},  {"1", 1},      {"60000", 60000}, {"1e9", 400}, {"0", 400},
+               {"-5", 400},   {"60001", 400}, {"12ms", 400},   {"", 400},    {" 50", 400},
+               {"+50", 400},  {"99999999999999999999", 400}};
+  for (const auto& c : cases) {
+    SetEnvironment("ZELCAM_TIMEOUT_MS", c.text);
+    EXPECT_EQ(LinkTimingFromEnvironment().replyTimeoutMs, c.expected) << "'" << c.text << "'";
+  }
+  SetEnvironment("ZELCAM_TIMEOUT_MS", "");
+  EXPECT_EQ(LinkTimingFromEnvironment().replyTimeoutMs, 400);
+}
 
 }  // namespace
 }  // namespace zelcam::sim

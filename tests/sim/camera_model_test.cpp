@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
+#include <sys/stat.h>
 
 #include "emulator/camera_memory.h"
 #include "emulator/camera_model.h"
+#include "support/emulator_process.h"
 
 namespace zelcam::sim {
 namespace {
@@ -99,49 +102,104 @@ TEST(CameraModel, RecordCarriesTheSettingsAtTheirWords) {
 
 class CameraMemoryFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zelcam-memory-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    path = folder + "/COM1.memory";
+  std::string Read(const std::string& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
   }
-  void TearDown() override {
-    std::remove(path.c_str());
-    std::remove((path + ".tmp").c_str());
-    rmdir(folder.c_str());
-  }
-  std::string folder, path;
+  zelcam::testing::TemporaryFolder folder;
+  const std::string path = folder / "COM1.memory";
+  const std::string kGood =
+      "zelcam-camera-memory 1\ntype 8264\ngain 500\nmode 2\nframe-rate 3\nexposure 123\n";
 };
 
 TEST_F(CameraMemoryFile, SavedSettingsLoadBack) {
   const CameraMemory memory(path);
-  EXPECT_FALSE(memory.Load(kType).has_value());
+  const CameraMemory::Loaded none = memory.Load(kType);
+  EXPECT_FALSE(none.settings.has_value());
+  EXPECT_EQ(none.problem, "") << "no file is no problem";
   const CameraSettings stored{500, 2, 3, 123};
   ASSERT_TRUE(memory.Save(kType, stored));
-  EXPECT_EQ(memory.Load(kType), stored);
-  EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0) << "no temporary file is left";
+  EXPECT_EQ(Read(path), kGood);
+  EXPECT_EQ(memory.Load(kType).settings, stored);
+  EXPECT_EQ(memory.Load(kType).problem, "");
 }
 
-TEST_F(CameraMemoryFile, DamagedOrForeignFilesAreIgnored) {
-  const CameraMemory memory(path);
-  ASSERT_TRUE(memory.Save(kType, {500, 2, 3, 123}));
-  EXPECT_FALSE(memory.Load(kCameraTypes[1]).has_value()) << "another camera type's memory";
+// Every file that is not exactly what a store writes is refused with a
+// reason; none of them is taken for settings.
+struct DamagedCase {
+  const char* name;
+  std::string text;
+};
 
-  const char* damaged[] = {"", "zelcam-camera-memory 1\ntype 8264\ngain 5\n",
-                           "zelcam-camera-memory 1\ntype 8264\ngain 5000\nmode 1\nframe-rate 0\nexposure 10\n",
-                           "garbage"};
-  for (const char* text : damaged) {
-    std::ofstream(path, std::ios::trunc) << text;
-    EXPECT_FALSE(memory.Load(kType).has_value()) << text;
-  }
+std::ostream& operator<<(std::ostream& out, const DamagedCase& c) { return out << c.name; }
+
+class DamagedMemory : public CameraMemoryFile, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedMemory, IsRefusedAndSetAsideUnchanged) {
+  std::ofstream(path, std::ios::trunc | std::ios::binary) << GetParam().text;
+  const CameraMemory memory(path);
+  const CameraMemory::Loaded loaded = memory.Load(kType);
+  EXPECT_FALSE(loaded.settings.has_value());
+  EXPECT_NE(loaded.problem, "");
+  EXPECT_EQ(memory.SetAside(), path + ".damaged-1");
+  EXPECT_EQ(Read(path + ".damaged-1"), GetParam().text) << "the evidence is kept as it was";
+  EXPECT_NE(access(path.c_str(), F_OK), 0);
+}
+
+const std::string kMagic = "zelcam-camera-memory 1\n";
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedMemory,
+    ::testing::Values(
+        DamagedCase{"Empty", ""},
+        DamagedCase{"Garbage", "garbage"},
+        DamagedCase{"TruncatedLines", kMagic + "type 8264\ngain 5\n"},
+        DamagedCase{"TruncatedNumber", kMagic + "type 8264\ngain 500\nmode 2\nframe-rate 3\nexposure 10"},
+        DamagedCase{"OutOfRange", kMagic + "type 8264\ngain 5000\nmode 1\nframe-rate 0\nexposure 10\n"},
+        DamagedCase{"WrapsAround32Bits",
+                    kMagic + "type 8264\ngain 4294967796\nmode 2\nframe-rate 3\nexposure 123\n"},
+        DamagedCase{"NotANumber", kMagic + "type 8264\ngain 5x\nmode 2\nframe-rate 3\nexposure 123\n"},
+        DamagedCase{"PlusSign", kMagic + "type 8264\ngain +5\nmode 2\nframe-rate 3\nexposure 123\n"},
+        DamagedCase{"AnotherCameraType",
+                    kMagic + "type 16534\ngain 500\nmode 2\nframe-rate 3\nexposure 123\n"},
+        DamagedCase{"MoreThanTheSettings",
+                    kMagic + "type 8264\ngain 500\nmode 2\nframe-rate 3\nexposure 123\nextra 1\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CameraMemoryFile, AFolderInItsPlaceIsRefusedAndSetAside) {
+  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+  const CameraMemory memory(path);
+  EXPECT_NE(memory.Load(kType).problem, "");
+  EXPECT_EQ(memory.SetAside(), path + ".damaged-1");
+}
+
+TEST_F(CameraMemoryFile, SettingAsideNeverOverwritesAnEarlierOne) {
+  std::ofstream(path + ".damaged-1") << "first";
+  std::ofstream(path) << "second";
+  EXPECT_EQ(CameraMemory(path).SetAside(), path + ".damaged-2");
+  EXPECT_EQ(Read(path + ".damaged-1"), "first");
+  EXPECT_EQ(Read(path + ".damaged-2"), "second");
 }
 
 TEST_F(CameraMemoryFile, AnInterruptedSaveLeavesTheOldSettings) {
   const CameraMemory memory(path);
   ASSERT_TRUE(memory.Save(kType, {500, 2, 3, 123}));
-  // A crash between writing the temporary file and renaming it.
+  // A crash between writing a temporary file and renaming it.
   std::ofstream(path + ".tmp", std::ios::trunc) << "zelcam-camera-memory 1\ntype 8264\ngai";
-  EXPECT_EQ(memory.Load(kType), (CameraSettings{500, 2, 3, 123}));
+  EXPECT_EQ(memory.Load(kType).settings, (CameraSettings{500, 2, 3, 123}));
+}
+
+// Links planted where a store might put its temporary file are never
+// followed: what they point at stays as it was.
+TEST_F(CameraMemoryFile, AStoreFollowsNoPlantedLink) {
+  const std::string victim = folder / "victim";
+  std::ofstream(victim) << "precious";
+  for (const char* suffix : {".tmp", ".new", ".XXXXXX"})
+    ASSERT_EQ(symlink(victim.c_str(), (path + suffix).c_str()), 0);
+  ASSERT_TRUE(CameraMemory(path).Save(kType, {500, 2, 3, 123}));
+  EXPECT_EQ(Read(victim), "precious");
+  EXPECT_EQ(Read(path), kGood);
 }
 
 TEST(CameraMemory, SaveIntoAMissingFolderFails) {

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <fstream>
+#include <vector>
 
 #include "driver/camera_driver.h"
 #include "control/camera_param_block.h"
@@ -207,13 +209,24 @@ TEST_F(DriverOverEmulator, TwoCamerasOnTwoPortsWorkAtOnce) {
 struct BadOpen {
   const char* port;
   int32_t error;
+  const char* com4Device = nullptr;  // what ZELCAM_COM4 names; "@file": a plain file
 };
 
-std::ostream& operator<<(std::ostream& out, const BadOpen& c) { return out << "'" << c.port << "'"; }
+std::ostream& operator<<(std::ostream& out, const BadOpen& c) {
+  return out << "'" << c.port << "'" << (c.com4Device ? std::string(" on ") + c.com4Device : "");
+}
 
 class OpenFails : public DriverOverEmulator, public ::testing::WithParamInterface<BadOpen> {};
 
 TEST_P(OpenFails, WithTheDocumentedError) {
+  if (const char* device = GetParam().com4Device) {
+    std::string path = device;
+    if (path == "@file") {
+      path = folder / "plain-file";
+      std::ofstream(path) << "not a terminal";
+    }
+    setenv("ZELCAM_COM4", path.c_str(), 1);
+  }
   int32_t typeCode = -1;
   EXPECT_EQ(driver.OpenCamera(&typeCode, GetParam().port), nullptr);
   EXPECT_EQ(driver.GetLastError(), GetParam().error);
@@ -225,7 +238,41 @@ INSTANTIATE_TEST_SUITE_P(Ports, OpenFails,
                                            BadOpen{"com1", sim::kErrBadPortName},
                                            BadOpen{"", sim::kErrBadPortName},
                                            BadOpen{"COM1 ", sim::kErrBadPortName},
-                                           BadOpen{"COM3", sim::kErrPortOpen}));
+                                           BadOpen{"COM3", sim::kErrPortOpen},
+                                           // Only a terminal is a serial port.
+                                           BadOpen{"COM4", sim::kErrNotSerial, "@file"},
+                                           BadOpen{"COM4", sim::kErrNotSerial, "/dev/null"},
+                                           BadOpen{"COM4", sim::kErrNotSerial, "/tmp"}));
+
+// A closed camera's handle never comes back as another camera's.
+TEST_F(DriverOverEmulator, AClosedHandleStaysClosed) {
+  std::vector<ZelCamHandle> seen;
+  for (int round = 0; round < 5; ++round) {
+    ZelCamHandle camera = Open(round % 2 == 0 ? "COM1" : "COM2");
+    ASSERT_NE(camera, nullptr);
+    for (ZelCamHandle old : seen) {
+      EXPECT_NE(camera, old);
+      const char* name = nullptr;
+      EXPECT_EQ(driver.GetTypeCode(old, &name), 0);
+      EXPECT_EQ(driver.GetLastError(), sim::kErrNotOpen);
+      EXPECT_EQ(name, nullptr);
+    }
+    seen.push_back(camera);
+    ASSERT_EQ(driver.CloseCamera(camera), 1);
+  }
+}
+
+TEST_F(DriverOverEmulator, AValueWiderThan32BitsIsRefusedNotCut) {
+  if constexpr (sizeof(ZelCamValue) > 4) {
+    ZelCamHandle camera = Open("COM1");
+    ASSERT_NE(camera, nullptr);
+    const ZelCamValue wide = static_cast<ZelCamValue>((int64_t{1} << 32) + 5);
+    EXPECT_NE(driver.SetConfigParam(camera, PARAM_GAIN, wide, 0), 1);
+    EXPECT_EQ(driver.GetLastError(), sim::kErrBadArgument);
+    EXPECT_EQ(Read(camera).gain, 64) << "nothing reached the camera";
+    driver.CloseCamera(camera);
+  }
+}
 
 TEST_F(DriverOverEmulator, SecondOpenOfAPortIsRefused) {
   ZelCamHandle camera = Open("COM1");

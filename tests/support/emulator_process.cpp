@@ -64,7 +64,8 @@ TemporaryFolder::~TemporaryFolder() {
   if (DIR* folder = opendir(path_.c_str())) {
     while (dirent* entry = readdir(folder)) {
       const std::string name = entry->d_name;
-      if (name != "." && name != "..") unlink((path_ + "/" + name).c_str());
+      const std::string entryPath = path_ + "/" + name;
+      if (name != "." && name != ".." && unlink(entryPath.c_str()) != 0) rmdir(entryPath.c_str());
     }
     closedir(folder);
   }
