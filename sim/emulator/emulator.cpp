@@ -205,11 +205,12 @@ std::vector<std::pair<std::string, std::string>> Emulator::Paths() const {
   return paths;
 }
 
-void Emulator::Receive(Port& port) {
+bool Emulator::Receive(Port& port) {
   // One bounded read a turn: a flood costs its own port, never the others.
   uint8_t buffer[kReadPerTurn];
   const ssize_t got = read(port.fd, buffer, sizeof buffer);
-  if (got <= 0) return;
+  if (got < 0) return errno == EAGAIN || errno == EINTR;
+  if (got == 0) return false;
   port.decoder.Feed(buffer, static_cast<std::size_t>(got));
   Frame request;
   uint64_t answered = 0;
@@ -230,6 +231,7 @@ void Emulator::Receive(Port& port) {
     port.traffic.requests += answered;
   }
   if (!statsPath_.empty() && answered > 0) WriteStats();
+  return true;
 }
 
 void Emulator::Queue(Port& port, std::vector<uint8_t> bytes) {
@@ -324,11 +326,14 @@ void Emulator::ServePort(Port& port, const volatile std::sig_atomic_t& stop) {
     }
     const int ready = poll(&entry, 1, timeoutMs);
     if (ready < 0 && errno != EINTR) break;
-    if (ready > 0 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(entry.revents & POLLIN)) {
+    bool hungUp = ready > 0 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) &&
+                  !(entry.revents & POLLIN);
+    if (ready > 0 && (entry.revents & POLLIN) && !Receive(port)) hungUp = true;
+    if (hungUp) {
+      // A pseudo-terminal of our own never hangs up; a device may come back.
       if (port.device.empty() || !AwaitDevice(port, stop)) break;
       continue;
     }
-    if (ready > 0 && (entry.revents & POLLIN)) Receive(port);
     Send(port);
   }
 }

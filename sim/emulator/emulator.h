@@ -71,7 +71,8 @@ class Emulator {
   };
 
   void ServePort(Port& port, const volatile std::sig_atomic_t& stop);
-  void Receive(Port& port);
+  // Reads and answers what one turn allows; false when the line hung up.
+  bool Receive(Port& port);
   void Queue(Port& port, std::vector<uint8_t> bytes);
   void Send(Port& port);
   bool AwaitDevice(Port& port, const volatile std::sig_atomic_t& stop);

@@ -39,7 +39,8 @@ class FrameDecoder {
   void Reset();
 
   // Frames decoded but not yet taken with Next; beyond this the oldest go.
-  static constexpr std::size_t kMaxReady = 64;
+  // More than the smallest frames a read of kReadPerTurn bytes can hold.
+  static constexpr std::size_t kMaxReady = 1024;
 
  private:
   void EndOfRun();

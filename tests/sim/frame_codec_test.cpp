@@ -133,13 +133,13 @@ TEST(FrameDecoder, AFloodOfGarbageIsDroppedAndTheFrameBehindItKept) {
 
 TEST(FrameDecoder, KeepsOnlyTheNewestFramesWhenNobodyTakesThem) {
   FrameDecoder decoder;
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     const auto bytes = EncodeFrame({static_cast<uint8_t>(i), 0x05, {}});
     decoder.Feed(bytes.data(), bytes.size());
   }
   Frame frame;
   ASSERT_EQ(decoder.Next(frame), FrameDecoder::Result::Frame);
-  EXPECT_EQ(frame.sequence, 200 - FrameDecoder::kMaxReady);
+  EXPECT_EQ(frame.sequence, static_cast<uint8_t>(3000 - FrameDecoder::kMaxReady));
 }
 
 // Seeded random garbage, and random frames that pass the CRC, fed to both

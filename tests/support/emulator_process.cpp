@@ -7,12 +7,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 namespace zelcam::testing {
 
+EmulatorProcess::~EmulatorProcess() {
+  Kill();
+  if (output_ >= 0) close(output_);
+}
+
 bool EmulatorProcess::Start(const std::vector<std::string>& arguments) {
+  Kill();
+  if (output_ >= 0) close(output_);
+  output_ = -1;
   int out[2];
   if (pipe(out) != 0) return false;
   banner_.clear();
@@ -20,6 +29,7 @@ bool EmulatorProcess::Start(const std::vector<std::string>& arguments) {
   if (pid_ < 0) return false;
   if (pid_ == 0) {
     dup2(out[1], STDOUT_FILENO);
+    dup2(out[1], STDERR_FILENO);
     close(out[0]);
     close(out[1]);
     std::vector<char*> argv;
@@ -30,28 +40,49 @@ bool EmulatorProcess::Start(const std::vector<std::string>& arguments) {
     _exit(127);
   }
   close(out[1]);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  bool ready = false;
-  char buffer[256];
-  while (!ready && std::chrono::steady_clock::now() < deadline) {
-    pollfd entry{out[0], POLLIN, 0};
-    if (poll(&entry, 1, 100) <= 0) continue;
-    const ssize_t got = read(out[0], buffer, sizeof buffer);
-    if (got <= 0) break;
-    banner_.append(buffer, static_cast<std::size_t>(got));
-    ready = banner_.find("ready\n") != std::string::npos;
+  output_ = out[0];
+  const bool ready = WaitForOutput("ready\n", 10000);
+  if (!ready) {
+    Kill();
+    ReadSome(0);  // whatever it said on its way out
   }
-  close(out[0]);
-  if (!ready) Kill();
   return ready;
 }
 
+bool EmulatorProcess::ReadSome(int timeoutMs) {
+  if (output_ < 0) return false;
+  pollfd entry{output_, POLLIN, 0};
+  if (poll(&entry, 1, timeoutMs) <= 0) return false;
+  char buffer[256];
+  const ssize_t got = read(output_, buffer, sizeof buffer);
+  if (got <= 0) {
+    close(output_);
+    output_ = -1;
+    return false;
+  }
+  banner_.append(buffer, static_cast<std::size_t>(got));
+  return true;
+}
+
+bool EmulatorProcess::WaitForOutput(const std::string& text, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (banner_.find(text) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0 || output_ < 0) return false;
+    ReadSome(static_cast<int>(std::min<long long>(left, 100)));
+  }
+  return true;
+}
+
 void EmulatorProcess::Stop(int signal) {
-  if (pid_ <= 0) return;
-  kill(pid_, signal);
-  int status = 0;
-  waitpid(pid_, &status, 0);
-  pid_ = -1;
+  if (pid_ > 0) {
+    kill(pid_, signal);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
 }
 
 TemporaryFolder::TemporaryFolder() {

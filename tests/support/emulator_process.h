@@ -13,22 +13,28 @@ namespace zelcam::testing {
 class EmulatorProcess {
  public:
   EmulatorProcess() = default;
-  ~EmulatorProcess() { Kill(); }
+  ~EmulatorProcess();
   EmulatorProcess(const EmulatorProcess&) = delete;
   EmulatorProcess& operator=(const EmulatorProcess&) = delete;
 
   // Starts zelcam-sim with arguments and waits for its "ready" line; false
   // when it exits or says nothing within a few seconds.
   bool Start(const std::vector<std::string>& arguments);
+  // Waits up to timeoutMs for text to appear in what it has printed
+  // (standard output and standard error); true when it did.
+  bool WaitForOutput(const std::string& text, int timeoutMs);
+  pid_t pid() const { return pid_; }
   // Ends it with signal and waits for it.
   void Stop(int signal = SIGTERM);
   void Kill() { Stop(SIGKILL); }
   bool running() const { return pid_ > 0; }
-  // What it printed before "ready".
+  // What it printed so far (up to "ready", and what WaitForOutput read).
   const std::string& banner() const { return banner_; }
 
  private:
+  bool ReadSome(int timeoutMs);
   pid_t pid_ = -1;
+  int output_ = -1;
   std::string banner_;
 };
 

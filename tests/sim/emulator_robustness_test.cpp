@@ -1,0 +1,264 @@
+// The emulator under hostile input and careless use: floods, unread
+// replies, hang-ups, links and state folders it does not own.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "control/camera_param_block.h"
+#include "driver/camera_driver.h"
+#include "protocol/frame_codec.h"
+#include "support/emulator_process.h"
+
+namespace zelcam::testing {
+namespace {
+
+// The far end of a port, opened raw as a driver would, for writing whatever
+// a test likes.
+class RawLine {
+ public:
+  explicit RawLine(const std::string& path)
+      : fd_(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {
+    termios settings{};
+    if (fd_ >= 0 && tcgetattr(fd_, &settings) == 0) {
+      cfmakeraw(&settings);
+      tcsetattr(fd_, TCSANOW, &settings);
+    }
+  }
+  ~RawLine() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+  // Writes all of bytes, waiting while the line is full; false when stop is
+  // set first.
+  bool WriteAll(const std::vector<uint8_t>& bytes, const std::atomic<bool>& stop) {
+    std::size_t done = 0;
+    while (done < bytes.size() && !stop) {
+      const ssize_t written = write(fd_, bytes.data() + done, bytes.size() - done);
+      if (written > 0) {
+        done += static_cast<std::size_t>(written);
+      } else {
+        pollfd entry{fd_, POLLOUT, 0};
+        poll(&entry, 1, 50);
+      }
+    }
+    return done == bytes.size();
+  }
+
+ private:
+  int fd_;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Resident memory of a process, in KiB.
+long ResidentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// CPU time a process has used, in clock ticks.
+long CpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+class EmulatorRobustness : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder.path().empty());
+    setenv("ZELCAM_COM1", (folder / "com1").c_str(), 1);
+    setenv("ZELCAM_COM2", (folder / "com2").c_str(), 1);
+    unsetenv("ZELCAM_TIMEOUT_MS");
+  }
+
+  std::vector<std::string> TwoCameras(const std::string& stateDir) {
+    return {"--camera", "COM1=ZC-L2048", "--camera", "COM2=ZC-L4096",
+            "--link", "COM1=" + (folder / "com1"), "--link", "COM2=" + (folder / "com2"),
+            "--state-dir", stateDir};
+  }
+
+  ZelCamHandle Open(const char* port) {
+    int32_t typeCode = -1;
+    return driver.OpenCamera(&typeCode, port);
+  }
+
+  TemporaryFolder folder;
+  EmulatorProcess emulator;
+  CameraDriver driver{MakePlatformLibraryLoader(), ZELCAM_STANDIN_LIBRARY};
+};
+
+// Megabytes of frame-start look-alikes on COM1 while COM2 is used: COM2
+// answers every request within its deadline, and COM1 answers as soon as
+// the flood stops.
+TEST_F(EmulatorRobustness, AFloodOnOnePortLeavesTheOtherAnswering) {
+  ASSERT_TRUE(emulator.Start(TwoCameras(folder.path()))) << emulator.banner();
+  ZelCamHandle camera = Open("COM2");
+  ASSERT_NE(camera, nullptr);
+
+  std::atomic<bool> stop{false}, started{false}, done{false};
+  std::thread flood([&] {
+    RawLine line(folder / "com1");
+    std::vector<uint8_t> garbage(64 * 1024);
+    for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = i % 2 ? 0xC8 : 0xA5;
+    for (int round = 0; round < 64 && line.ok() && !stop; ++round) {
+      line.WriteAll(garbage, stop);
+      started = true;
+    }
+    started = true;
+    done = true;
+  });
+  while (!started) std::this_thread::yield();
+  // Sets on COM2 for as long as COM1 is flooded.
+  int sent = 0, answered = 0;
+  while ((!done || sent < 50) && sent < 5000) {
+    ++sent;
+    answered += driver.SetConfigParam(camera, PARAM_GAIN, sent % 1024, 0) == 1;
+    if (answered != sent) break;
+  }
+  stop = true;
+  flood.join();
+  EXPECT_EQ(answered, sent) << "error " << driver.GetLastError();
+
+  ZelCamHandle flooded = Open("COM1");
+  EXPECT_NE(flooded, nullptr) << "error " << driver.GetLastError();
+  driver.CloseCamera(flooded);
+  driver.CloseCamera(camera);
+}
+
+// Requests whose replies nobody reads: the emulator keeps what a camera
+// would, and the next client that does read is answered at once.
+TEST_F(EmulatorRobustness, UnreadRepliesStayBounded) {
+  ASSERT_TRUE(emulator.Start(TwoCameras(folder.path()))) << emulator.banner();
+  const long before = ResidentKiB(emulator.pid());
+  {
+    std::vector<uint8_t> requests;
+    for (int i = 0; i < 60000; ++i) {
+      const auto frame = sim::EncodeFrame({static_cast<uint8_t>(i), 0x02, {}});  // read record
+      requests.insert(requests.end(), frame.begin(), frame.end());
+    }
+    RawLine line(folder / "com1");
+    ASSERT_TRUE(line.ok());
+    std::atomic<bool> stop{false};
+    std::thread writer([&] { line.WriteAll(requests, stop); });
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    stop = true;
+    writer.join();
+    // About 10 MB of replies asked for, none read.
+    EXPECT_LT(ResidentKiB(emulator.pid()) - before, 8 * 1024) << before;
+  }
+  ZelCamHandle camera = Open("COM1");
+  ASSERT_NE(camera, nullptr) << "error " << driver.GetLastError();
+  EXPECT_EQ(driver.SetConfigParam(camera, PARAM_GAIN, 7, 0), 1);
+  driver.CloseCamera(camera);
+}
+
+TEST_F(EmulatorRobustness, ALinkPathHoldingAFileIsLeftAlone) {
+  std::ofstream(folder / "com1") << "someone's notes";
+  EXPECT_FALSE(emulator.Start(TwoCameras(folder.path())));
+  EXPECT_NE(emulator.banner().find("is not a symbolic link"), std::string::npos) << emulator.banner();
+  EXPECT_EQ(ReadFile(folder / "com1"), "someone's notes");
+}
+
+// Two emulators given one link path: the one that ends first leaves the
+// other's link in place.
+TEST_F(EmulatorRobustness, AnEmulatorRemovesOnlyItsOwnLink) {
+  TemporaryFolder otherState;
+  EmulatorProcess first;
+  ASSERT_TRUE(first.Start(TwoCameras(folder.path()))) << first.banner();
+  ASSERT_TRUE(emulator.Start(TwoCameras(otherState.path()))) << emulator.banner();
+  char target[256] = {};
+  ASSERT_GT(readlink((folder / "com1").c_str(), target, sizeof target - 1), 0);
+  first.Stop();
+  char after[256] = {};
+  ASSERT_GT(readlink((folder / "com1").c_str(), after, sizeof after - 1), 0)
+      << "the link of the emulator still running is gone";
+  EXPECT_STREQ(after, target);
+  ZelCamHandle camera = Open("COM1");
+  EXPECT_NE(camera, nullptr);
+  driver.CloseCamera(camera);
+}
+
+TEST_F(EmulatorRobustness, ASecondEmulatorOnOneStateFolderRefusesToStart) {
+  ASSERT_TRUE(emulator.Start(TwoCameras(folder.path()))) << emulator.banner();
+  TemporaryFolder otherLinks;
+  EmulatorProcess second;
+  EXPECT_FALSE(second.Start({"--camera", "COM3=ZC-L2048", "--link", "COM3=" + (otherLinks / "com3"),
+                             "--state-dir", folder.path()}));
+  EXPECT_NE(second.banner().find("another zelcam-sim is using the state folder"), std::string::npos)
+      << second.banner();
+}
+
+TEST_F(EmulatorRobustness, AMissingStateFolderIsReportedAtStart) {
+  EXPECT_FALSE(emulator.Start(TwoCameras(folder / "no-such-folder")));
+  EXPECT_NE(emulator.banner().find("state folder"), std::string::npos) << emulator.banner();
+}
+
+TEST_F(EmulatorRobustness, ADamagedMemoryIsReportedKeptAndReplacedByFactorySettings) {
+  const std::string memory = folder / "COM1-ZC-L2048.memory";
+  const std::string damaged =
+      "zelcam-camera-memory 1\ntype 8264\ngain 4294967796\nmode 1\nframe-rate 2\nexposure 1000\n";
+  std::ofstream(memory) << damaged;
+  ASSERT_TRUE(emulator.Start(TwoCameras(folder.path()))) << emulator.banner();
+  EXPECT_NE(emulator.banner().find(memory), std::string::npos) << emulator.banner();
+  EXPECT_NE(emulator.banner().find("gain"), std::string::npos) << emulator.banner();
+  EXPECT_EQ(ReadFile(memory + ".damaged-1"), damaged);
+
+  ZelCamHandle camera = Open("COM1");
+  ASSERT_NE(camera, nullptr);
+  CameraParamBlock record{};
+  ASSERT_EQ(driver.GetConfigParam(camera, PARAM_ALL, reinterpret_cast<ZelCamValue>(&record), 0), 1);
+  EXPECT_EQ(record.gain, 64) << "factory settings";
+  // The next store writes a new file; the damaged one stays aside.
+  ASSERT_EQ(driver.MemorizeParam(camera), 1);
+  EXPECT_EQ(ReadFile(memory + ".damaged-1"), damaged);
+  driver.CloseCamera(camera);
+}
+
+// A served device that hangs up is reported, and the emulator waits for it
+// without spinning.
+TEST_F(EmulatorRobustness, AHungUpDeviceIsReportedAndWaitedForQuietly) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string device = ptsname(master);
+  ASSERT_TRUE(emulator.Start({"--camera", "COM1=ZC-L2048", "--device", "COM1=" + device,
+                              "--state-dir", folder.path()}))
+      << emulator.banner();
+  close(master);
+  EXPECT_TRUE(emulator.WaitForOutput("hung up", 3000)) << emulator.banner();
+  const long ticksBefore = CpuTicks(emulator.pid());
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const long ticks = CpuTicks(emulator.pid()) - ticksBefore;
+  EXPECT_LT(ticks, sysconf(_SC_CLK_TCK) / 4) << "the emulator spins while the device is away";
+}
+
+}  // namespace
+}  // namespace zelcam::testing
