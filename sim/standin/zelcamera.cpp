@@ -17,6 +17,7 @@
 
 #include "standin/camera_session.h"
 #include "standin/driver_errors.h"
+#include "standin/last_error.h"
 #include "standin/port_map.h"
 
 namespace zelcam::sim {
@@ -35,8 +36,6 @@ const int32_t* SingleParam(const ZelCamParamBlock& record, int32_t id) {
     default: return nullptr;
   }
 }
-
-thread_local DriverError lastError = kErrNone;
 
 class Registry {
  public:
@@ -108,7 +107,7 @@ Result Guarded(Result failure, Body body) {
   try {
     return body();
   } catch (...) {
-    lastError = kErrInternal;
+    RecordLastError(kErrInternal);
     return failure;
   }
 }
@@ -116,7 +115,7 @@ Result Guarded(Result failure, Body body) {
 // A result of 1 and no error, or 0 with the error recorded.
 int32_t Outcome(DriverError error) {
   if (error == kErrNone) return 1;
-  lastError = error;
+  RecordLastError(error);
   return 0;
 }
 
@@ -146,18 +145,18 @@ ZelCamHandle ZELCAM_CALL zelCamOpenCamera(int32_t* typeCode, const char* portNam
   return Guarded<ZelCamHandle>(nullptr, [&]() -> ZelCamHandle {
     const int port = PortNumber(portName);
     if (port == 0) {
-      lastError = kErrBadPortName;
+      RecordLastError(kErrBadPortName);
       return nullptr;
     }
     if (!Sessions().Claim(port)) {
-      lastError = kErrPortBusy;
+      RecordLastError(kErrPortBusy);
       return nullptr;
     }
     std::shared_ptr<CameraSession> session;
     const DriverError error = CameraSession::Open(port, session);
     if (error != kErrNone) {
       Sessions().Unclaim(port);
-      lastError = error;
+      RecordLastError(error);
       return nullptr;
     }
     if (typeCode != nullptr) *typeCode = session->typeCode();
@@ -215,7 +214,7 @@ int32_t ZELCAM_CALL zelCamSaveConfigFile(int32_t, int32_t) { return Outcome(kErr
 
 int32_t ZELCAM_CALL zelCamLoadConfigFile(int32_t, int32_t) { return Outcome(kErrNotSupported); }
 
-int32_t ZELCAM_CALL zelCamGetLastError(void) { return lastError; }
+int32_t ZELCAM_CALL zelCamGetLastError(void) { return ThreadLastError(); }
 
 // 1 when a camera is open on COM<portNumber> and answers, else 0.
 int32_t ZELCAM_CALL zelCamGetLinkStatus(int32_t portNumber) {
@@ -243,7 +242,7 @@ int32_t ZELCAM_CALL zelCamCalExposeRange(ZelCamHandle camera, int32_t* minLines,
 // Frames per second of frame-rate index arg1 (0 to 7); arg2 is unused.
 int32_t ZELCAM_CALL zelCamCalFrameRate(int32_t index, int32_t) {
   if (index < 0 || index >= static_cast<int32_t>(std::size(kFrameRates))) {
-    lastError = kErrBadArgument;
+    RecordLastError(kErrBadArgument);
     return 0;
   }
   return kFrameRates[index];

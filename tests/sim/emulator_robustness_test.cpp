@@ -66,6 +66,12 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
 // Resident memory of a process, in KiB.
 long ResidentKiB(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -170,8 +176,11 @@ TEST_F(EmulatorRobustness, UnreadRepliesStayBounded) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     stop = true;
     writer.join();
-    // About 10 MB of replies asked for, none read.
-    EXPECT_LT(ResidentKiB(emulator.pid()) - before, 8 * 1024) << before;
+    // About 10 MB of replies asked for, none read. (Under AddressSanitizer
+    // freed memory is held back on purpose, so resident size says nothing.)
+    if (!kSanitizedBuild) {
+      EXPECT_LT(ResidentKiB(emulator.pid()) - before, 8 * 1024) << before;
+    }
   }
   ZelCamHandle camera = Open("COM1");
   ASSERT_NE(camera, nullptr) << "error " << driver.GetLastError();
