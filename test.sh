@@ -78,11 +78,11 @@ if ! $native_only; then
   # A wineserver that stays up for the whole run, and a prefix booted before
   # the tests: otherwise Wine's services, started by the first test, hold
   # CTest's output pipe for seconds after every test.
-  DISPLAY= wineserver -p
+  DISPLAY= wineserver -p >/dev/null 2>&1
   DISPLAY= wineboot -i >/dev/null 2>&1 || true
-  trap 'wineserver -k 2>/dev/null || true' EXIT
+  trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
   DISPLAY= ctest --test-dir build-win --output-on-failure
-  wineserver -k 2>/dev/null || true
+  wineserver -k >/dev/null 2>&1 || true
   trap - EXIT
   unset WINEPREFIX WINEARCH WINEDEBUG WINEDLLOVERRIDES
 fi

@@ -1,5 +1,10 @@
 // zelcam-sim: emulated cameras on pseudo-terminals for the stand-in driver.
+#include <errno.h>
+#include <signal.h>
+
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +33,7 @@ const char kUsage[] =
     "  --corrupt-every N      damage one byte of every Nth reply\n"
     "  --refuse-param ID      refuse every attempt to set parameter ID (repeatable)\n"
     "  --stats FILE           keep request and byte counts per port in FILE\n"
+    "  --stop-with-pid PID    end when process PID has ended\n"
     "  --list-types           print the camera types and exit\n";
 
 bool SplitAssignment(const std::string& text, std::string& port, std::string& value) {
@@ -61,6 +67,7 @@ int main(int argc, char** argv) {
   std::string statsPath;
   FaultOptions faults;
   std::set<int32_t> refused;
+  int watchedPid = 0;
 
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
@@ -89,6 +96,8 @@ int main(int argc, char** argv) {
       } else {
         setup.device = text;
       }
+    } else if (option == "--stop-with-pid") {
+      if (!ParseCount(value, watchedPid) || watchedPid <= 1) return Fail("bad --stop-with-pid");
     } else if (option == "--state-dir") {
       stateDir = value;
     } else if (option == "--stats") {
@@ -137,6 +146,21 @@ int main(int argc, char** argv) {
   for (const auto& [name, path] : emulator.Paths())
     std::cout << name << " " << setups[name].type->name << " " << path << "\n";
   std::cout << "ready" << std::endl;
+  std::thread watcher;
+  if (watchedPid > 0) {
+    // For a harness that cannot signal it at its own end (a Windows test
+    // program under Wine): when that process is gone, so is the emulator.
+    watcher = std::thread([watchedPid] {
+      while (stopRequested == 0) {
+        if (kill(static_cast<pid_t>(watchedPid), 0) != 0 && errno == ESRCH) stopRequested = 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+    });
+  }
   emulator.Run(stopRequested);
+  if (watcher.joinable()) {
+    stopRequested = 1;
+    watcher.join();
+  }
   return 0;
 }

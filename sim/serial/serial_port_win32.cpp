@@ -1,27 +1,69 @@
-// Win32 serial line: CreateFile, SetCommState, SetCommTimeouts.
+// Win32 serial line with overlapped I/O: a read waits for EV_RXCHAR and
+// takes what ClearCommError reports queued, so it returns as soon as reply
+// bytes are there; every deadline is kept by a wait, never by the driver's
+// interpretation of COMMTIMEOUTS.
 #include <windows.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include "serial/serial_port.h"
 
 namespace zelcam::sim {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// An event for one overlapped operation at a time.
+class Overlapped {
+ public:
+  Overlapped() { overlapped_.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr); }
+  ~Overlapped() {
+    if (overlapped_.hEvent != nullptr) CloseHandle(overlapped_.hEvent);
+  }
+  Overlapped(const Overlapped&) = delete;
+  Overlapped& operator=(const Overlapped&) = delete;
+  bool ok() const { return overlapped_.hEvent != nullptr; }
+  OVERLAPPED* Fresh() {
+    const HANDLE event = overlapped_.hEvent;
+    overlapped_ = OVERLAPPED{};
+    overlapped_.hEvent = event;
+    ResetEvent(event);
+    return &overlapped_;
+  }
+  HANDLE event() const { return overlapped_.hEvent; }
+
+ private:
+  OVERLAPPED overlapped_{};
+};
+
+DWORD MillisecondsLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left <= 0 ? 0 : static_cast<DWORD>(left);
+}
+
 class Win32SerialPort final : public SerialPort {
  public:
   explicit Win32SerialPort(HANDLE handle) : handle_(handle) {}
-  ~Win32SerialPort() override { CloseHandle(handle_); }
+  ~Win32SerialPort() override {
+    CancelIo(handle_);
+    CloseHandle(handle_);
+  }
   Win32SerialPort(const Win32SerialPort&) = delete;
   Win32SerialPort& operator=(const Win32SerialPort&) = delete;
+  bool ok() const { return io_.ok() && wait_.ok(); }
 
   SerialResult Write(const uint8_t* data, std::size_t length, int timeoutMs) override {
-    if (!SetTimeouts(0, static_cast<DWORD>(timeoutMs))) return SerialResult::Failed;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (length > 0) {
       DWORD written = 0;
-      if (!WriteFile(handle_, data, static_cast<DWORD>(length), &written, nullptr))
-        return SerialResult::Failed;
-      if (written == 0) return SerialResult::Timeout;
+      OVERLAPPED* overlapped = io_.Fresh();
+      const BOOL started = WriteFile(handle_, data, static_cast<DWORD>(length), nullptr, overlapped);
+      const SerialResult result = Finish(started, overlapped, deadline, written);
+      if (result != SerialResult::Ok) return result;
       data += written;
       length -= written;
+      if (written == 0 && MillisecondsLeft(deadline) == 0) return SerialResult::Timeout;
     }
     return SerialResult::Ok;
   }
@@ -29,29 +71,70 @@ class Win32SerialPort final : public SerialPort {
   SerialResult Read(uint8_t* data, std::size_t capacity, std::size_t& received,
                     int timeoutMs) override {
     received = 0;
-    // Return as soon as one byte has arrived, or after timeoutMs.
-    if (!SetTimeouts(static_cast<DWORD>(timeoutMs), 0)) return SerialResult::Failed;
-    DWORD got = 0;
-    if (!ReadFile(handle_, data, static_cast<DWORD>(capacity), &got, nullptr))
-      return SerialResult::Failed;
-    if (got == 0) return SerialResult::Timeout;
-    received = got;
-    return SerialResult::Ok;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      DWORD errors = 0;
+      COMSTAT status{};
+      if (!ClearCommError(handle_, &errors, &status)) return SerialResult::Failed;
+      if (status.cbInQue > 0) {
+        // Queued already: with the read timeouts of Open this completes at
+        // once with what is there.
+        DWORD got = 0;
+        const DWORD wanted = std::min<DWORD>(status.cbInQue, static_cast<DWORD>(capacity));
+        OVERLAPPED* overlapped = io_.Fresh();
+        const BOOL started = ReadFile(handle_, data, wanted, nullptr, overlapped);
+        const SerialResult result = Finish(started, overlapped, deadline, got);
+        if (result != SerialResult::Ok) return result;
+        if (got > 0) {
+          received = got;
+          return SerialResult::Ok;
+        }
+      }
+      const DWORD left = MillisecondsLeft(deadline);
+      if (left == 0) return SerialResult::Timeout;
+      // Wait for a byte to arrive. A short slice, so a character event lost
+      // between the check above and this wait costs at most that long.
+      DWORD events = 0;
+      OVERLAPPED* overlapped = wait_.Fresh();
+      if (WaitCommEvent(handle_, &events, overlapped)) continue;
+      if (GetLastError() != ERROR_IO_PENDING) return SerialResult::Failed;
+      const DWORD waited = WaitForSingleObject(wait_.event(), std::min<DWORD>(left, 20));
+      if (waited != WAIT_OBJECT_0) {
+        // Nothing yet: stop the wait before looking again.
+        DWORD ignored = 0;
+        if (!Cancel(overlapped, ignored)) return SerialResult::Failed;
+      }
+    }
   }
 
  private:
-  bool SetTimeouts(DWORD readMs, DWORD writeMs) {
-    COMMTIMEOUTS timeouts{};
-    if (readMs > 0) {
-      timeouts.ReadIntervalTimeout = MAXDWORD;
-      timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
-      timeouts.ReadTotalTimeoutConstant = readMs;
+  // Completes an overlapped ReadFile or WriteFile by the deadline; a late
+  // one is cancelled and counts as a timeout.
+  SerialResult Finish(BOOL started, OVERLAPPED* overlapped, Clock::time_point deadline,
+                      DWORD& transferred) {
+    transferred = 0;
+    if (!started && GetLastError() != ERROR_IO_PENDING) return SerialResult::Failed;
+    const DWORD waited = WaitForSingleObject(overlapped->hEvent, MillisecondsLeft(deadline));
+    if (waited != WAIT_OBJECT_0) {
+      if (!Cancel(overlapped, transferred)) return SerialResult::Failed;
+      return transferred > 0 ? SerialResult::Ok : SerialResult::Timeout;
     }
-    timeouts.WriteTotalTimeoutConstant = writeMs;
-    return SetCommTimeouts(handle_, &timeouts) != 0;
+    if (!GetOverlappedResult(handle_, overlapped, &transferred, FALSE)) return SerialResult::Failed;
+    return SerialResult::Ok;
+  }
+
+  // Cancels a pending operation and waits, briefly, for it to end; a driver
+  // that does not end it within a second has failed the line.
+  bool Cancel(OVERLAPPED* overlapped, DWORD& transferred) {
+    CancelIoEx(handle_, overlapped);
+    if (WaitForSingleObject(overlapped->hEvent, 1000) != WAIT_OBJECT_0) return false;
+    GetOverlappedResult(handle_, overlapped, &transferred, FALSE);
+    return true;
   }
 
   HANDLE handle_;
+  Overlapped io_;
+  Overlapped wait_;
 };
 
 }  // namespace
@@ -59,7 +142,7 @@ class Win32SerialPort final : public SerialPort {
 SerialResult SerialPort::Open(const std::string& device, int baud,
                               std::unique_ptr<SerialPort>& port) {
   HANDLE handle = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+                              OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
@@ -70,9 +153,10 @@ SerialResult SerialPort::Open(const std::string& device, int baud,
   }
   DCB dcb{};
   dcb.DCBlength = sizeof dcb;
+  // Only a serial device has a line state.
   if (!GetCommState(handle, &dcb)) {
     CloseHandle(handle);
-    return SerialResult::Failed;
+    return SerialResult::NotSerial;
   }
   dcb.BaudRate = static_cast<DWORD>(baud);
   dcb.ByteSize = 8;
@@ -90,8 +174,19 @@ SerialResult SerialPort::Open(const std::string& device, int baud,
     CloseHandle(handle);
     return SerialResult::Failed;
   }
+  // Reads return at once with what is queued (the one COMMTIMEOUTS form
+  // every serial driver honours); writes have no driver timeout. The waits
+  // above keep every deadline.
+  COMMTIMEOUTS timeouts{};
+  timeouts.ReadIntervalTimeout = MAXDWORD;
+  if (!SetCommTimeouts(handle, &timeouts) || !SetCommMask(handle, EV_RXCHAR)) {
+    CloseHandle(handle);
+    return SerialResult::Failed;
+  }
   PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR);
-  port = std::make_unique<Win32SerialPort>(handle);
+  auto opened = std::make_unique<Win32SerialPort>(handle);
+  if (!opened->ok()) return SerialResult::Failed;
+  port = std::move(opened);
   return SerialResult::Ok;
 }
 

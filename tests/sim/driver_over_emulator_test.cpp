@@ -2,9 +2,11 @@
 // camera emulator over real pseudo-terminals.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <stdlib.h>
+#if !defined(_WIN32)
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <fstream>
@@ -20,27 +22,86 @@ namespace {
 
 using sim::DriverError;
 
+void SetEnvironment(const char* name, const std::string& value) {
+#if defined(_WIN32)
+  _putenv_s(name, value.c_str());  // an empty value removes it
+#else
+  if (value.empty()) {
+    unsetenv(name);
+  } else {
+    setenv(name, value.c_str(), 1);
+  }
+#endif
+}
+
+// Where the emulator keeps the link to each port's terminal. On Linux the
+// driver is pointed at the links; the Windows build, under Wine, opens
+// \\.\COMn, which Wine maps to the same links (test.sh sets the map).
+std::string LinkFolder(const TemporaryFolder& folder) {
+#if defined(_WIN32)
+  (void)folder;
+  const char* links = std::getenv("ZELCAM_WINE_COM_DIR");
+  return links != nullptr ? links : "";
+#else
+  return folder.path();
+#endif
+}
+
 class DriverOverEmulator : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(folder.path().empty());
-    setenv("ZELCAM_COM1", (folder / "com1").c_str(), 1);
-    setenv("ZELCAM_COM2", (folder / "com2").c_str(), 1);
+#if defined(_WIN32)
+    if (std::getenv("ZELCAM_SIM_UNIX_EXECUTABLE") == nullptr || LinkFolder(folder).empty())
+      GTEST_SKIP() << "no emulator: run from test.sh, which maps Wine's COM ports to it";
+    for (const char* name : {"ZELCAM_COM1", "ZELCAM_COM2", "ZELCAM_COM3", "ZELCAM_COM4"})
+      SetEnvironment(name, "");
+#else
+    SetEnvironment("ZELCAM_COM1", folder / "com1");
+    SetEnvironment("ZELCAM_COM2", folder / "com2");
     // Never the machine's own serial ports.
-    setenv("ZELCAM_COM3", (folder / "no-such-device").c_str(), 1);
-    setenv("ZELCAM_COM4", (folder / "no-such-device").c_str(), 1);
-    unsetenv("ZELCAM_TIMEOUT_MS");
+    SetEnvironment("ZELCAM_COM3", folder / "no-such-device");
+    SetEnvironment("ZELCAM_COM4", folder / "no-such-device");
+#endif
+    SetEnvironment("ZELCAM_TIMEOUT_MS", "");
+#if defined(_WIN32)
+    // Under Wine one emulator serves the whole run: restarting it under a
+    // process that Wine runs is not reliable, so the tests that restart or
+    // kill it run on Linux only.
+    if (!emulator.running()) {
+      ASSERT_TRUE(StartEmulator()) << emulator.banner();
+    }
+    OpenAndCloseEveryCamera();
+#else
     ASSERT_TRUE(StartEmulator()) << emulator.banner();
+#endif
   }
 
   bool StartEmulator(std::vector<std::string> extra = {}) {
+    const std::string links = LinkFolder(folder);
     std::vector<std::string> arguments = {
         "--camera", "COM1=ZC-L2048", "--camera", "COM2=ZC-L4096",
-        "--link", "COM1=" + (folder / "com1"), "--link", "COM2=" + (folder / "com2"),
+        "--link", "COM1=" + links + "/com1", "--link", "COM2=" + links + "/com2",
         "--state-dir", folder.path()};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     return emulator.Start(arguments);
   }
+
+#if defined(_WIN32)
+  // Back to the factory settings, as a fresh emulator would start.
+  void OpenAndCloseEveryCamera() {
+    for (const char* port : {"COM1", "COM2"}) {
+      ZelCamHandle camera = Open(port);
+      ASSERT_NE(camera, nullptr) << port << ": error " << driver.GetLastError();
+      CameraParamBlock record{};
+      driver.SetConfigParam(camera, PARAM_FACTORY, reinterpret_cast<ZelCamValue>(&record), 2);
+      driver.CloseCamera(camera);
+    }
+  }
+#define ZELCAM_RESTARTS_THE_EMULATOR() GTEST_SKIP() << "restarts the emulator: Linux only"
+#else
+#define ZELCAM_RESTARTS_THE_EMULATOR() (void)0
+#endif
 
   ZelCamHandle Open(const char* port) {
     int32_t typeCode = -1;
@@ -53,8 +114,15 @@ class DriverOverEmulator : public ::testing::Test {
     return record;
   }
 
+#if defined(_WIN32)
+  // Never destroyed: the emulator ends with this process (and signalling it
+  // from an exiting process under Wine would hang).
+  static inline TemporaryFolder& folder = *new TemporaryFolder;
+  static inline EmulatorProcess& emulator = *new EmulatorProcess;
+#else
   TemporaryFolder folder;
   EmulatorProcess emulator;
+#endif
   CameraDriver driver{MakePlatformLibraryLoader(), ZELCAM_STANDIN_LIBRARY};
 };
 
@@ -153,6 +221,7 @@ TEST_F(DriverOverEmulator, RangeFollowsModeAndFrameRateAndConversionsUseTheLineP
 }
 
 TEST_F(DriverOverEmulator, StoredSettingsSurviveAnEmulatorRestart) {
+  ZELCAM_RESTARTS_THE_EMULATOR();
   ZelCamHandle camera = Open("COM1");
   ASSERT_NE(camera, nullptr);
   ASSERT_EQ(driver.SetConfigParam(camera, PARAM_GAIN, 321, 0), 1);
@@ -162,9 +231,9 @@ TEST_F(DriverOverEmulator, StoredSettingsSurviveAnEmulatorRestart) {
   ASSERT_EQ(driver.CloseCamera(camera), 1);
 
   emulator.Kill();
-  ASSERT_TRUE(StartEmulator());
+  ASSERT_TRUE(StartEmulator()) << emulator.banner();
   camera = Open("COM1");
-  ASSERT_NE(camera, nullptr);
+  ASSERT_NE(camera, nullptr) << "error " << driver.GetLastError() << "\n" << emulator.banner();
   const CameraParamBlock record = Read(camera);
   EXPECT_EQ(record.gain, 321);
   EXPECT_EQ(record.workMode, 2);
@@ -225,7 +294,7 @@ TEST_P(OpenFails, WithTheDocumentedError) {
       path = folder / "plain-file";
       std::ofstream(path) << "not a terminal";
     }
-    setenv("ZELCAM_COM4", path.c_str(), 1);
+    SetEnvironment("ZELCAM_COM4", path);
   }
   int32_t typeCode = -1;
   EXPECT_EQ(driver.OpenCamera(&typeCode, GetParam().port), nullptr);
@@ -240,9 +309,13 @@ INSTANTIATE_TEST_SUITE_P(Ports, OpenFails,
                                            BadOpen{"COM1 ", sim::kErrBadPortName},
                                            BadOpen{"COM3", sim::kErrPortOpen},
                                            // Only a terminal is a serial port.
-                                           BadOpen{"COM4", sim::kErrNotSerial, "@file"},
+                                           BadOpen{"COM4", sim::kErrNotSerial, "@file"}
+#if !defined(_WIN32)
+                                           ,
                                            BadOpen{"COM4", sim::kErrNotSerial, "/dev/null"},
-                                           BadOpen{"COM4", sim::kErrNotSerial, "/tmp"}));
+                                           BadOpen{"COM4", sim::kErrNotSerial, "/tmp"}
+#endif
+                                           ));
 
 // A closed camera's handle never comes back as another camera's.
 TEST_F(DriverOverEmulator, AClosedHandleStaysClosed) {
@@ -284,19 +357,22 @@ TEST_F(DriverOverEmulator, SecondOpenOfAPortIsRefused) {
   EXPECT_EQ(driver.GetLastError(), sim::kErrNotOpen);
 }
 
+#if !defined(_WIN32)
 TEST_F(DriverOverEmulator, AbsentCameraFailsTheOpenWithoutHanging) {
   // A line with nothing on the other end.
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);
   ASSERT_EQ(grantpt(master), 0);
   ASSERT_EQ(unlockpt(master), 0);
-  setenv("ZELCAM_COM4", ptsname(master), 1);
+  SetEnvironment("ZELCAM_COM4", ptsname(master));
   EXPECT_EQ(Open("COM4"), nullptr);
   EXPECT_EQ(driver.GetLastError(), sim::kErrNoCamera);
   close(master);
 }
+#endif
 
 TEST_F(DriverOverEmulator, EmulatorKilledMidSessionFailsCallsAndANewOpenWorksOnceItIsBack) {
+  ZELCAM_RESTARTS_THE_EMULATOR();
   ZelCamHandle camera = Open("COM1");
   ASSERT_NE(camera, nullptr);
   emulator.Kill();
@@ -325,9 +401,10 @@ std::ostream& operator<<(std::ostream& out, const FaultCase& c) { return out << 
 class LineFaults : public DriverOverEmulator, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(LineFaults, OneRetryCoversOneLostOrDamagedReply) {
+  ZELCAM_RESTARTS_THE_EMULATOR();
   emulator.Stop();
   ASSERT_TRUE(StartEmulator(GetParam().options));
-  setenv("ZELCAM_TIMEOUT_MS", "300", 1);
+  SetEnvironment("ZELCAM_TIMEOUT_MS", "300");
   ZelCamHandle camera = Open("COM1");
   ASSERT_NE(camera, nullptr) << driver.GetLastError();
   for (int i = 0; i < 4; ++i) {

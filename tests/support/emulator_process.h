@@ -4,6 +4,9 @@
 
 #include <signal.h>
 #include <sys/types.h>
+#if !defined(SIGKILL)
+#define SIGKILL 9  // the Windows build signals the Linux emulator through kill(1)
+#endif
 
 #include <string>
 #include <vector>
@@ -34,7 +37,8 @@ class EmulatorProcess {
  private:
   bool ReadSome(int timeoutMs);
   pid_t pid_ = -1;
-  int output_ = -1;
+  int output_ = -1;         // the pipe from the child (POSIX)
+  std::string logPath_;     // the file it writes to (Windows, under Wine)
   std::string banner_;
 };
 
