@@ -1,5 +1,8 @@
 #include "driver/camera_driver.h"
 
+#include <sstream>
+#include <string>
+#include <type_traits>
 #include <utility>
 
 #include "driver/driver_library_name.h"
@@ -45,11 +48,33 @@ EntryAddress CameraDriver::GetEntry(const char* name) {
   return moduleHandle_->Resolve(name);
 }
 
+namespace {
+
+template <typename Value>
+std::string TraceText(Value value) {
+  if constexpr (std::is_pointer_v<Value>) {
+    if (value == nullptr) return "null";
+    if constexpr (std::is_same_v<Value, const char*>) return std::string("\"") + value + "\"";
+    std::ostringstream text;
+    text << static_cast<const void*>(value);
+    return text.str();
+  } else {
+    return std::to_string(value);
+  }
+}
+
+}  // namespace
+
 template <typename Fn, typename Result, typename... Args>
 Result CameraDriver::Forward(DriverEntry which, Result failure, Args... args) const {
   const EntryAddress address = entries_[static_cast<std::size_t>(which)];
-  if (address == nullptr) return failure;
-  return reinterpret_cast<Fn>(address)(args...);
+  const Result result = address == nullptr ? failure : reinterpret_cast<Fn>(address)(args...);
+  if (observer_ != nullptr) {
+    std::string arguments;
+    ((arguments += (arguments.empty() ? "" : ", ") + TraceText(args)), ...);
+    observer_->OnCall(which, arguments, address == nullptr ? "missing entry" : TraceText(result));
+  }
+  return result;
 }
 
 ZelCamHandle CameraDriver::OpenCamera(int32_t* typeCode, const char* portName) {

@@ -32,6 +32,16 @@ inline constexpr std::array<const char*, kDriverEntryCount> kDriverEntryNames = 
 #undef ZELCAM_ENTRY_NAME
 };
 
+// Sees every driver call the binding makes, with its arguments and result.
+// Nothing in the panel installs one; a command-line tool traces with it.
+class DriverCallObserver {
+ public:
+  virtual ~DriverCallObserver() = default;
+  // arguments: the call's arguments as text, comma-separated.
+  virtual void OnCall(DriverEntry entry, const std::string& arguments,
+                      const std::string& result) = 0;
+};
+
 class CameraDriver {
  public:
   // A binding of its own, starting unloaded with a count of 0.
@@ -71,6 +81,9 @@ class CameraDriver {
   int32_t GetVerCode(ZelCamHandle camera, void* reserved);
   int32_t GetDriverVer(int32_t arg1, int32_t arg2);
 
+  // Installs an observer of every forwarded call (null: none, the default).
+  void SetCallObserver(DriverCallObserver* observer) { observer_ = observer; }
+
   // Observers, for diagnostics and tests.
   int32_t refCount() const { return refCount_; }
   bool isLoaded() const { return moduleHandle_ != nullptr; }
@@ -87,6 +100,7 @@ class CameraDriver {
   std::unique_ptr<LoadedLibrary> moduleHandle_;
   int32_t refCount_ = 0;
   std::array<EntryAddress, kDriverEntryCount> entries_{};
+  DriverCallObserver* observer_ = nullptr;
 };
 
 }  // namespace zelcam

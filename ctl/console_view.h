@@ -1,0 +1,46 @@
+// The camera control's window, for a terminal: the "user" is the command
+// line, so the typed values are set by the tool before each action, and a
+// message box becomes a message the tool reports.
+#ifndef ZELCAM_CTL_CONSOLE_VIEW_H
+#define ZELCAM_CTL_CONSOLE_VIEW_H
+
+#include <string>
+#include <vector>
+
+#include "control/control_view.h"
+#include "control/display_values.h"
+
+namespace zelcam::ctl {
+
+class ConsoleView final : public ControlView {
+ public:
+  explicit ConsoleView(DisplayValues& display) : display_(display) {}
+
+  // What the next ReadFields copies into the display values.
+  DisplayValues typed;
+  PortSelection port;
+  int frameRate = -1;  // the frame-rate "list"'s selection
+  std::vector<std::string> messages;
+
+  PortSelection SelectedPort() override { return port; }
+  int FrameRateSelection() override { return frameRate; }
+  void SetFrameRateSelection(int index) override { frameRate = index >= 0 && index < 8 ? index : -1; }
+  void ShowStatusIcon(StatusIcon) override {}
+  bool ReadFields() override {
+    display_.workMode = typed.workMode;
+    display_.gain = typed.gain;
+    display_.exposureUs = typed.exposureUs;
+    return true;
+  }
+  void Refresh() override {}
+  void ShowBusyCursor() override {}
+  void ShowNormalCursor() override {}
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+
+ private:
+  DisplayValues& display_;
+};
+
+}  // namespace zelcam::ctl
+
+#endif

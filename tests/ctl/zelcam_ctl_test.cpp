@@ -1,0 +1,196 @@
+// zelcam-ctl as a script uses it: the real program against the emulator over
+// pseudo-terminals, read by its output and exit code.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/emulator_process.h"
+
+namespace zelcam::testing {
+namespace {
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ZelcamCtl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder.path().empty());
+    ASSERT_TRUE(StartEmulator()) << emulator.banner();
+  }
+
+  bool StartEmulator(std::vector<std::string> extra = {}) {
+    std::vector<std::string> arguments = {"--camera", "COM1=ZC-L2048", "--link",
+                                          "COM1=" + (folder / "com1"), "--state-dir",
+                                          folder.path()};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return emulator.Start(arguments);
+  }
+
+  // Runs zelcam-ctl with arguments; the driver is the stand-in, COM1 the
+  // emulator's camera, COM3 nothing.
+  Outcome Ctl(const std::vector<std::string>& arguments, bool withLibrary = true) {
+    const std::string out = folder / "out", err = folder / "err";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("ZELCAM_COM1", (folder / "com1").c_str(), 1);
+      setenv("ZELCAM_COM3", (folder / "none").c_str(), 1);
+      if (withLibrary) {
+        setenv("LD_LIBRARY_PATH", ZELCAM_STANDIN_FOLDER, 1);
+      } else {
+        unsetenv("LD_LIBRARY_PATH");
+      }
+      if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(126);
+      std::vector<char*> argv{const_cast<char*>(ZELCAM_CTL_EXECUTABLE)};
+      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      execv(ZELCAM_CTL_EXECUTABLE, argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+  }
+
+  TemporaryFolder folder;
+  EmulatorProcess emulator;
+};
+
+TEST_F(ZelcamCtl, ShowPrintsTheCameraAndItsSettings) {
+  const Outcome shown = Ctl({"COM1", "show"});
+  EXPECT_EQ(shown.exitCode, 0) << shown.err;
+  EXPECT_EQ(shown.out,
+            "camera     ZC-L2048 on COM1 (type code 0x2048, version code 0x103)\n"
+            "mode       continuous\n"
+            "exposure   20000 us (1000 lines)\n"
+            "rate       30 fps (index 2)\n"
+            "gain       64\n"
+            "range      40 to 32320 us for this mode and rate\n");
+
+  const Outcome json = Ctl({"--json", "COM1", "show"});
+  EXPECT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_EQ(json.out,
+            "{\"port\": \"COM1\", \"type\": \"ZC-L2048\", \"type_code\": 8264, \"version_code\": 259, "
+            "\"mode\": \"continuous\", \"exposure_us\": 20000, \"exposure_lines\": 1000, "
+            "\"rate_fps\": 30, \"rate_index\": 2, \"gain\": 64, \"exposure_range_us\": [40, 32320]}\n");
+}
+
+// Each setting through the panel's own operation, clamps included; what is
+// printed is what the camera holds afterwards.
+struct SetCase {
+  const char* name;
+  std::vector<std::string> settings;
+  std::vector<std::string> expectedLines;
+};
+
+std::ostream& operator<<(std::ostream& out, const SetCase& c) { return out << c.name; }
+
+class ZelcamCtlSet : public ZelcamCtl, public ::testing::WithParamInterface<SetCase> {};
+
+TEST_P(ZelcamCtlSet, AppliesInOrderAndShowsWhatTheCameraHolds) {
+  std::vector<std::string> arguments = {"COM1", "set"};
+  arguments.insert(arguments.end(), GetParam().settings.begin(), GetParam().settings.end());
+  const Outcome set = Ctl(arguments);
+  EXPECT_EQ(set.exitCode, 0) << set.err;
+  for (const std::string& line : GetParam().expectedLines)
+    EXPECT_NE(set.out.find(line + "\n"), std::string::npos) << line << "\n" << set.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ZelcamCtlSet,
+    ::testing::Values(
+        SetCase{"Gain", {"gain=500"}, {"gain       500"}},
+        SetCase{"ExposureToWholeLines", {"exposure=20009"}, {"exposure   20000 us (1000 lines)"}},
+        SetCase{"ExposureClampedToTheMaximum", {"exposure=999999"}, {"exposure   32320 us (1616 lines)"}},
+        SetCase{"EdgeTriggerRaisesAShortExposure",
+                {"exposure=100", "mode=edge"},
+                {"mode       edge", "exposure   1000 us (50 lines)"}},
+        SetCase{"FrameRateShrinksTheRange",
+                {"rate=70"},
+                {"rate       70 fps (index 7)", "range      40 to 13280 us for this mode and rate"}},
+        SetCase{"InTheOrderGiven",
+                {"mode=edge", "rate=40", "exposure=20000", "gain=7"},
+                {"mode       edge", "rate       40 fps (index 3)", "exposure   20000 us (1000 lines)",
+                 "gain       7"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ZelcamCtl, StoredSettingsSurviveARestartAndFactoryRestores) {
+  ASSERT_EQ(Ctl({"COM1", "set", "gain=321"}).exitCode, 0);
+  ASSERT_EQ(Ctl({"COM1", "store"}).exitCode, 0);
+  emulator.Kill();
+  ASSERT_TRUE(StartEmulator());
+  EXPECT_NE(Ctl({"COM1", "show"}).out.find("gain       321\n"), std::string::npos);
+  const Outcome factory = Ctl({"COM1", "factory"});
+  EXPECT_EQ(factory.exitCode, 0) << factory.err;
+  EXPECT_NE(factory.out.find("gain       64\n"), std::string::npos) << factory.out;
+}
+
+TEST_F(ZelcamCtl, ARefusedSettingExitsWith1AndKeepsTheOnesBefore) {
+  emulator.Stop();
+  ASSERT_TRUE(StartEmulator({"--refuse-param", "9"}));  // exposure
+  const Outcome refused = Ctl({"COM1", "set", "gain=99", "exposure=5000", "gain=5"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("exposure=5000"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("9"), std::string::npos) << "the driver's code: " << refused.err;
+  EXPECT_NE(Ctl({"COM1", "show"}).out.find("gain       99\n"), std::string::npos)
+      << "the setting before it stays, the one after is not sent";
+}
+
+TEST_F(ZelcamCtl, NoCameraOrNoLibraryExitsWith3AndSaysWhy) {
+  const Outcome absent = Ctl({"COM3", "show"});
+  EXPECT_EQ(absent.exitCode, 3);
+  EXPECT_NE(absent.err.find("no camera on COM3"), std::string::npos) << absent.err;
+  const Outcome noLibrary = Ctl({"COM1", "show"}, false);
+  EXPECT_EQ(noLibrary.exitCode, 3);
+  EXPECT_NE(noLibrary.err.find("no driver library"), std::string::npos) << noLibrary.err;
+}
+
+// Bad input is reported before any driver call: with --trace, not one
+// call appears.
+TEST_F(ZelcamCtl, BadArgumentsExitWith2BeforeAnyDriverCall) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"COM5", "show"},          {"com1", "show"},           {"COM1"},
+      {"COM1", "blink"},         {"COM1", "set"},            {"COM1", "set", "gain=1024"},
+      {"COM1", "set", "gain=-1"}, {"COM1", "set", "gain=12x"}, {"COM1", "set", "gain=1e3"},
+      {"COM1", "set", "exposure=2.5"}, {"COM1", "set", "mode=fast"}, {"COM1", "set", "rate=45"},
+      {"COM1", "set", "colour=red"}, {"COM1", "set", "gain"},  {"COM1", "show", "gain=5"},
+      {"--bogus", "COM1", "show"}, {"COM1", "set", "gain=5", "rate=33"}};
+  for (std::vector<std::string> arguments : cases) {
+    arguments.insert(arguments.begin(), "--trace");
+    const Outcome bad = Ctl(arguments);
+    std::string line;
+    for (const std::string& a : arguments) line += a + " ";
+    EXPECT_EQ(bad.exitCode, 2) << line;
+    EXPECT_EQ(bad.err.find("trace:"), std::string::npos) << line << "\n" << bad.err;
+    EXPECT_NE(bad.err.find("zelcam-ctl: "), std::string::npos) << line;
+  }
+}
+
+TEST_F(ZelcamCtl, TraceShowsEveryDriverCall) {
+  const Outcome traced = Ctl({"--trace", "COM1", "set", "gain=12"});
+  EXPECT_EQ(traced.exitCode, 0) << traced.err;
+  for (const char* call : {"trace: zelCamOpenCamera(", "\"COM1\")", "trace: zelCamGetConfigParam(",
+                           "trace: zelCamSetConfigParam(", ", 1, 12, 0) = 1",
+                           "trace: zelCamCloseCamera("})
+    EXPECT_NE(traced.err.find(call), std::string::npos) << call << "\n" << traced.err;
+}
+
+}  // namespace
+}  // namespace zelcam::testing
