@@ -55,8 +55,8 @@ void CameraControl::ResetDisplay() {
   view_.SetFrameRateSelection(-1);
 }
 
-void CameraControl::ReportDriverError() {
-  view_.ShowMessage(DriverErrorText(driver_.GetLastError()));
+void CameraControl::ReportDriverError(ControlMessage failedAction) {
+  view_.ShowMessage(DriverErrorText(failedAction, driver_.GetLastError()));
 }
 
 void CameraControl::ShowRecord() {
@@ -124,7 +124,7 @@ void CameraControl::ChangeWorkMode(const ModeChoice& choice) {
   if (cameraHandle_ == nullptr) return;
   if (driver_.SetConfigParam(cameraHandle_, PARAM_WORK_MODE, paramBlock_->workMode,
                              kOptionNone) != 1) {
-    ReportDriverError();
+    ReportDriverError(ControlMessage::SetWorkModeFailed);
     return;
   }
   int32_t minLines, maxLines;
@@ -136,7 +136,7 @@ void CameraControl::ChangeWorkMode(const ModeChoice& choice) {
     paramBlock_->exposureLines = bound;
     display_.exposureUs = driver_.CalExposeTime(cameraHandle_, bound);
     if (driver_.SetConfigParam(cameraHandle_, PARAM_EXPOSURE, bound, kOptionNone) != 1)
-      ReportDriverError();
+      ReportDriverError(ControlMessage::SetExposureFailed);
   }
   busy.Restore();
   view_.Refresh();
@@ -161,7 +161,7 @@ void CameraControl::OnApplyExposure() {
   }
   paramBlock_->exposureLines = lines;
   if (driver_.SetConfigParam(cameraHandle_, PARAM_EXPOSURE, lines, kOptionNone) != 1)
-    ReportDriverError();
+    ReportDriverError(ControlMessage::SetExposureFailed);
   // Show what was really set, after rounding to whole lines and clamping.
   display_.exposureUs = driver_.CalExposeTime(cameraHandle_, paramBlock_->exposureLines);
   busy.Restore();
@@ -176,7 +176,7 @@ void CameraControl::OnSelchangeFrameRate() {
   if (cameraHandle_ == nullptr) return;
   if (driver_.SetConfigParam(cameraHandle_, PARAM_FRAME_RATE, paramBlock_->frameRateIndex,
                              kOptionNone) != 1)
-    ReportDriverError();
+    ReportDriverError(ControlMessage::SetFrameRateFailed);
   int32_t minLines, maxLines;
   ReadRange(minLines, maxLines);
   // Only the shown time follows the new range; the exposure itself is sent
@@ -199,7 +199,7 @@ void CameraControl::OnApplyGain() {
   paramBlock_->gain = display_.gain;
   if (cameraHandle_ == nullptr) return;
   if (driver_.SetConfigParam(cameraHandle_, PARAM_GAIN, display_.gain, kOptionNone) != 1)
-    ReportDriverError();
+    ReportDriverError(ControlMessage::SetGainFailed);
 }
 
 void CameraControl::OnStoreToMemory() {
@@ -223,7 +223,7 @@ void CameraControl::OnRestoreFactory() {
   if (cameraHandle_ == nullptr) return;
   if (driver_.SetConfigParam(cameraHandle_, PARAM_FACTORY, RecordAddress(), kOptionFactory) !=
       1) {
-    ReportDriverError();
+    ReportDriverError(ControlMessage::RestoreFactoryFailed);
     connected_ = 0;
     typeCode_ = 0;
   }

@@ -9,6 +9,7 @@
 
 #include "driver/camera_driver.h"
 #include "control/camera_param_block.h"
+#include "control/control_messages.h"
 #include "control/control_view.h"
 #include "control/display_values.h"
 #include "control/param_block_storage.h"
@@ -56,7 +57,7 @@ class CameraControl {
   void ChangeWorkMode(const ModeChoice& choice);
   // The not-connected display.
   void ResetDisplay();
-  void ReportDriverError();
+  void ReportDriverError(ControlMessage failedAction);
   // The record's settings into the display values and the frame-rate list.
   void ShowRecord();
   void ReadRange(int32_t& minLines, int32_t& maxLines);

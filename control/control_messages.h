@@ -13,6 +13,13 @@ enum class ControlMessage {
   NotConnected,       // the status line when no camera is open
   GainOutOfRange,     // a gain outside kGainMin..kGainMax was typed
   RecordUnavailable,  // the parameter record could not be allocated
+  // What the user was doing when the driver refused it, first line of the
+  // driver-error box.
+  SetWorkModeFailed,
+  SetExposureFailed,
+  SetFrameRateFailed,
+  SetGainFailed,
+  RestoreFactoryFailed,
   Count
 };
 
@@ -22,9 +29,9 @@ inline constexpr int32_t kGainMax = ZELCAM_GAIN_MAX;
 // UTF-8 text of a message.
 const char* MessageText(ControlMessage message);
 
-// The box shown when the driver refuses an operation. The code's meaning is
-// the driver's own: it is shown as given, in decimal and hexadecimal.
-std::string DriverErrorText(int32_t lastError);
+// The box shown when the driver refuses an operation: what failed, then the
+// code, whose meaning is the driver's own, as given in decimal and hex.
+std::string DriverErrorText(ControlMessage failedAction, int32_t lastError);
 
 }  // namespace zelcam
 

@@ -1,5 +1,6 @@
 #include "driver/camera_driver.h"
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -22,11 +23,25 @@ CameraDriver& CameraDriver::Instance() {
 }
 
 int CameraDriver::Load(bool addRef) {
-  if (moduleHandle_ == nullptr) moduleHandle_ = loader_->Open(libraryName_);
-  if (moduleHandle_ == nullptr) return 0;
+  if (moduleHandle_ == nullptr) {
+    moduleHandle_ = loader_->Open(libraryName_);
+    if (moduleHandle_ == nullptr) {
+      // The window only says "not connected"; the terminal says why.
+      std::fprintf(stderr, "zelcam: cannot load the camera driver library \"%s\" (searched: %s): %s\n",
+                   libraryName_.c_str(), loader_->SearchDescription().c_str(),
+                   loader_->LastFailure().c_str());
+      return 0;
+    }
+  }
   if (refCount_ == 0) {
-    for (std::size_t i = 0; i < kDriverEntryCount; ++i)
+    std::string missing;
+    for (std::size_t i = 0; i < kDriverEntryCount; ++i) {
       entries_[i] = moduleHandle_->Resolve(kDriverEntryNames[i]);
+      if (entries_[i] == nullptr) missing += std::string(missing.empty() ? "" : ", ") + kDriverEntryNames[i];
+    }
+    if (!missing.empty())
+      std::fprintf(stderr, "zelcam: the camera driver library \"%s\" lacks %s; those calls fail\n",
+                   libraryName_.c_str(), missing.c_str());
   }
   if (addRef || refCount_ == 0) ++refCount_;
   return 1;

@@ -23,6 +23,10 @@ class LibraryLoader {
   virtual ~LibraryLoader() = default;
   // Null when the library cannot be loaded.
   virtual std::unique_ptr<LoadedLibrary> Open(const std::string& name) = 0;
+  // How a bare name is searched for, and why the last Open failed, for the
+  // line a user reads when no driver loads.
+  virtual std::string SearchDescription() const { return "the loader's search"; }
+  virtual std::string LastFailure() const { return "not found"; }
 };
 
 // The platform's loader. A bare file name is looked up by the platform's

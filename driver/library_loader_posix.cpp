@@ -126,9 +126,20 @@ class DlLoader final : public LibraryLoader {
         if (handle != nullptr) break;
       }
     }
-    if (handle == nullptr) return nullptr;
+    if (handle == nullptr) {
+      const char* reason = dlerror();
+      lastFailure_ = reason != nullptr ? reason : name + ": not found in any of those folders";
+      return nullptr;
+    }
     return std::make_unique<DlLibrary>(handle);
   }
+  std::string SearchDescription() const override {
+    return "LD_LIBRARY_PATH, then the system's library folders; never the current directory";
+  }
+  std::string LastFailure() const override { return lastFailure_; }
+
+ private:
+  std::string lastFailure_;
 };
 
 }  // namespace

@@ -33,9 +33,25 @@ class Win32Loader final : public LibraryLoader {
     // in the current directory is never picked up.
     HMODULE module =
         LoadLibraryExA(name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    if (module == nullptr) return nullptr;
+    if (module == nullptr) {
+      const DWORD error = GetLastError();
+      char text[256] = {};
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                     text, sizeof text, nullptr);
+      lastFailure_ = "error " + std::to_string(error) + ": " + text;
+      while (!lastFailure_.empty() && (lastFailure_.back() == '\n' || lastFailure_.back() == '\r'))
+        lastFailure_.pop_back();
+      return nullptr;
+    }
     return std::make_unique<Win32Library>(module);
   }
+  std::string SearchDescription() const override {
+    return "the application's folder, then the system folders; never the current directory";
+  }
+  std::string LastFailure() const override { return lastFailure_; }
+
+ private:
+  std::string lastFailure_;
 };
 
 }  // namespace

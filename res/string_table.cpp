@@ -14,6 +14,8 @@ struct StringResource {
 constexpr StringResource kStrings[] = {
     {IDS_ABOUTBOX, "关于 Zel Camera Example(&A)..."},
     {IDS_ENTER_WHOLE_NUMBER, "请输入一个整数。"},
+    {IDS_GAIN_TIP, "增益：0 到 1023 之间的整数。按“修改”发送到摄像机。"},
+    {IDS_EXPOSURE_TIP, "曝光时间（微秒）：摄像机把它保持在当前工作模式和帧频允许的范围内，并取整到整行。按“修改”发送到摄像机。"},
 };
 
 }  // namespace

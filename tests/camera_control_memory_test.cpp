@@ -131,8 +131,51 @@ TEST_F(ControlTest, FactoryRestoreWithoutCameraDoesNothing) {
   EXPECT_EQ(log, (EventLog{"view:busy", "view:normal"}));
 }
 
-TEST(DriverErrorText, ShowsTheCodeInDecimalAndHex) {
-  const std::string text = DriverErrorText(-2);
+// A refusal's box says what the user was doing, then the driver's code in
+// decimal and hex (the scripted driver's last error is 0x1234).
+struct RefusalCase {
+  const char* name;
+  int32_t refusedId;
+  Action action;
+  ControlMessage says;
+};
+
+std::ostream& operator<<(std::ostream& out, const RefusalCase& c) { return out << c.name; }
+
+class DriverErrorBox : public ControlTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(DriverErrorBox, SaysWhichSettingFailedAndTheCode) {
+  camera.current = MakeRecord(100, 2, 1500, 2);  // edge trigger, beyond continuous' maximum
+  Connect();
+  camera.setResults[GetParam().refusedId] = 0;
+  view.typed = {1, 5, 2000};
+  view.frameRate = 3;
+  (control.*GetParam().action)();
+  ASSERT_EQ(view.messages.size(), 1u);
+  const std::string& text = view.messages[0];
+  EXPECT_EQ(text.rfind(MessageText(GetParam().says), 0), 0u) << text;
+  EXPECT_NE(text.find("4660"), std::string::npos) << text;
+  EXPECT_NE(text.find("0x00001234"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, DriverErrorBox,
+    ::testing::Values(
+        RefusalCase{"WorkMode", PARAM_WORK_MODE, &CameraControl::OnModeContinuous,
+                    ControlMessage::SetWorkModeFailed},
+        RefusalCase{"ClampOfAModeChange", PARAM_EXPOSURE, &CameraControl::OnModeContinuous,
+                    ControlMessage::SetExposureFailed},
+        RefusalCase{"Exposure", PARAM_EXPOSURE, &CameraControl::OnApplyExposure,
+                    ControlMessage::SetExposureFailed},
+        RefusalCase{"FrameRate", PARAM_FRAME_RATE, &CameraControl::OnSelchangeFrameRate,
+                    ControlMessage::SetFrameRateFailed},
+        RefusalCase{"Gain", PARAM_GAIN, &CameraControl::OnApplyGain, ControlMessage::SetGainFailed},
+        RefusalCase{"FactoryRestore", PARAM_FACTORY, &CameraControl::OnRestoreFactory,
+                    ControlMessage::RestoreFactoryFailed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DriverErrorText, ShowsANegativeCodeInDecimalAndHex) {
+  const std::string text = DriverErrorText(ControlMessage::SetGainFailed, -2);
   EXPECT_NE(text.find("-2"), std::string::npos) << text;
   EXPECT_NE(text.find("0xFFFFFFFE"), std::string::npos) << text;
 }

@@ -2,6 +2,7 @@
 // built beside this test (see CMakeLists.txt for where each copy lives).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -157,7 +158,18 @@ TEST(PlatformBinding, CopyInCurrentDirectoryIsNeverLoaded) {
 TEST(PlatformBinding, MissingLibraryFailsTheOpen) {
   CameraDriver driver(MakePlatformLibraryLoader(), "zelcamera-not-installed-here");
   int32_t typeCode = -1;
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(driver.OpenCamera(&typeCode, "COM1"), nullptr);
+  // One line on the terminal: which name, how it was searched, and why not.
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("\"zelcamera-not-installed-here\""), std::string::npos) << said;
+  EXPECT_NE(said.find("never the current directory"), std::string::npos) << said;
+#if !defined(_WIN32)
+  EXPECT_NE(said.find("cannot open shared object file"), std::string::npos) << said;
+#else
+  EXPECT_NE(said.find("error "), std::string::npos) << said;
+#endif
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_EQ(driver.refCount(), 0);
   EXPECT_EQ(driver.CloseCamera(nullptr), 0);
 }
@@ -165,7 +177,13 @@ TEST(PlatformBinding, MissingLibraryFailsTheOpen) {
 TEST(PlatformBinding, MissingExportIsNeverCalled) {
   CameraDriver driver(MakePlatformLibraryLoader(), ProbeFile("partial", kDriverLibraryName));
   int32_t typeCode = -1;
+  ::testing::internal::CaptureStderr();
   ZelCamHandle camera = driver.OpenCamera(&typeCode, "COM1");
+  driver.OpenCamera(&typeCode, "COM2");  // the table is not built again: nothing more said
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("lacks zelCamGetVerCode;"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  driver.Release();
   ASSERT_NE(camera, nullptr);
   EXPECT_EQ(driver.entry(DriverEntry::GetVerCode), nullptr);
   EXPECT_EQ(driver.GetVerCode(camera, nullptr), 0);

@@ -40,7 +40,8 @@ QString ResourceString(int id) { return QString::fromUtf8(zelcam::res::LoadResou
 void ShowMessageBox(QWidget* parent, const QString& text) {
   const bool busy = QApplication::overrideCursor() != nullptr;
   if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
-  QMessageBox box(QMessageBox::Information, parent->windowTitle(), text, QMessageBox::Ok, parent);
+  // Every box the panel shows asks the user to look at something.
+  QMessageBox box(QMessageBox::Warning, parent->windowTitle(), text, QMessageBox::Ok, parent);
   box.setFont(parent->font());
   box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
   box.exec();
@@ -80,6 +81,9 @@ void CameraExampleDlg::OnInitDialog() {
   gainEntry = built.control<QLineEdit>(IDC_GAIN);
   exposureEntry = built.control<QLineEdit>(IDC_EXPOSURE);
   statusLine = built.control<QLabel>(IDC_STATUS_TEXT);
+  // The limits, from the string table: no driver call.
+  gainEntry->setToolTip(ResourceString(IDS_GAIN_TIP));
+  exposureEntry->setToolTip(ResourceString(IDS_EXPOSURE_TIP));
   DoDataExchange(false);  // neither choice, "0" in both entries, no status
 
   control_.Start();

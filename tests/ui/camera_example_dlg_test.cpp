@@ -115,6 +115,9 @@ void CameraExampleDlgTest::startState() {
   QVERIFY(control<QComboBox>(IDC_PORT)->hasFocus());
   QVERIFY(log.empty());
   QVERIFY(dlg->control().paramBlock() != nullptr);
+  // The limits, told without asking the driver.
+  QVERIFY(control<QLineEdit>(IDC_GAIN)->toolTip().contains("0 到 1023"));
+  QVERIFY(control<QLineEdit>(IDC_EXPOSURE)->toolTip().contains("整行"));
 }
 
 void CameraExampleDlgTest::templateLayout() {

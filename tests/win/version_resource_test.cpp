@@ -64,7 +64,7 @@ TEST(VersionResource, EveryStringIsThere) {
 }
 
 TEST(StringTable, MatchesTheTextsTheWindowUses) {
-  for (int id : {IDS_ABOUTBOX, IDS_ENTER_WHOLE_NUMBER}) {
+  for (int id : {IDS_ABOUTBOX, IDS_ENTER_WHOLE_NUMBER, IDS_GAIN_TIP, IDS_EXPOSURE_TIP}) {
     wchar_t text[256] = {};
     ASSERT_GT(LoadStringW(GetModuleHandleW(nullptr), static_cast<UINT>(id), text, 256), 0) << id;
     char utf8[512] = {};
