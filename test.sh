@@ -34,9 +34,9 @@ if ! $native_only; then
       exit 1
     fi
   fi
-  ensure_packages "${BUILD_PACKAGES[@]}" g++-mingw-w64-i686 wine wine32
+  ensure_packages "${BUILD_PACKAGES[@]}" desktop-file-utils g++-mingw-w64-i686 wine wine32
 else
-  ensure_packages "${BUILD_PACKAGES[@]}"
+  ensure_packages "${BUILD_PACKAGES[@]}" desktop-file-utils
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)

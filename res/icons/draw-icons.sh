@@ -36,3 +36,8 @@ convert -size 16x16 xc:none \
   -fill '#202020' -stroke none -draw 'circle 8,9 8,7' \
   -colors 16 PNG8:128-16.png
 convert 128-32.png 128-16.png zelcam.ico
+
+# The larger sizes desktops ask for, from the scalable drawing (librsvg).
+for size in 48 64 128 256; do
+  rsvg-convert -w "$size" -h "$size" zel-camera-example.svg -o "128-$size.png"
+done

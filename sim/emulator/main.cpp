@@ -2,7 +2,9 @@
 #include <errno.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <csignal>
 #include <thread>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "emulator/emulator.h"
+#include "res/version.h"
 
 namespace {
 
@@ -22,6 +25,12 @@ void OnSignal(int) { stopRequested = 1; }
 
 const char kUsage[] =
     "usage: zelcam-sim [options]\n"
+    "\n"
+    "Emulated cameras for the stand-in driver, one pseudo-terminal (or device) a\n"
+    "port. On standard output it prints one line a port, \"COMn TYPE PATH\" (PATH:\n"
+    "the link when --link is given, else the terminal), then \"ready\"; problems go\n"
+    "to standard error. Ctrl-C or SIGTERM ends it.\n"
+    "\n"
     "  --camera COMn=TYPE     emulate a camera of TYPE on port COMn (repeatable;\n"
     "                         default: COM1=ZC-L2048 COM2=ZC-L4096)\n"
     "  --link COMn=PATH       keep a symbolic link at PATH to the port's terminal\n"
@@ -34,7 +43,8 @@ const char kUsage[] =
     "  --refuse-param ID      refuse every attempt to set parameter ID (repeatable)\n"
     "  --stats FILE           keep request and byte counts per port in FILE\n"
     "  --stop-with-pid PID    end when process PID has ended\n"
-    "  --list-types           print the camera types and exit\n";
+    "  --list-types           print the camera types and exit\n"
+    "  --version              print the version and exit\n";
 
 bool SplitAssignment(const std::string& text, std::string& port, std::string& value) {
   const auto equals = text.find('=');
@@ -75,12 +85,21 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     }
+    if (option == "--version") {
+      std::cout << "zelcam-sim " << ZELCAM_VERSION_STRING << "\n";
+      return 0;
+    }
     if (option == "--list-types") {
       for (const CameraType& type : kCameraTypes)
         std::cout << type.name << " type-code 0x" << std::hex << type.typeCode << " version 0x"
                   << type.version << std::dec << " line-period " << type.linePeriodUs << "us\n";
       return 0;
     }
+    static const char* const kWithValue[] = {"--camera", "--link", "--device", "--state-dir",
+                                             "--stats", "--delay-ms", "--drop-every",
+                                             "--corrupt-every", "--refuse-param", "--stop-with-pid"};
+    if (std::find(std::begin(kWithValue), std::end(kWithValue), option) == std::end(kWithValue))
+      return Fail("unknown option " + option);
     if (i + 1 >= argc) return Fail("missing value after " + option);
     const char* value = argv[++i];
     std::string port, text;
