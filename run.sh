@@ -1,20 +1,28 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the camera emulator with cameras
-# on COM1 and COM2 (nothing on COM3 and COM4) and runs the panel against it
-# through the stand-in driver. The emulator stops when the panel ends.
+# Installs what is missing, builds the panel (no tests), starts the camera
+# emulator with cameras on COM1 and COM2 (nothing on COM3 and COM4) and runs
+# the panel against it through the stand-in driver. The emulator stops when
+# the panel ends.
 set -euo pipefail
 cd "$(dirname "$0")"
-. scripts/ensure-packages.sh
-ensure_packages "${BUILD_PACKAGES[@]}" xvfb xauth
 
-cmake -S . -B build >/dev/null
-cmake --build build -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
-
+# Before anything slow: is there a display to show the panel on?
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "There is no display to show the panel on. Run it on a virtual one:" >&2
   echo "  xvfb-run -a ./run.sh" >&2
   exit 1
 fi
+
+. scripts/ensure-packages.sh
+ensure_packages "${BUILD_PACKAGES[@]}"
+
+# Its own build, without the tests; configured once, built with progress.
+build=build-run
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  echo "Configuring $build/ (first run only)"
+  cmake -S . -B "$build" -DZELCAM_BUILD_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" -- --no-print-directory | grep -E '^\[ *[0-9]+%\] (Built|Linking)' || true
 
 # Stored camera settings survive runs; the terminals' links do not.
 state="${XDG_STATE_HOME:-$HOME/.local/state}/zel-camera-example"
@@ -28,18 +36,18 @@ stop_emulator() {
 trap stop_emulator EXIT
 trap 'exit 130' INT TERM
 
-build/sim/bin/zelcam-sim --camera COM1=ZC-L2048 --camera COM2=ZC-L4096 \
+"$build/sim/bin/zelcam-sim" --camera COM1=ZC-L2048 --camera COM2=ZC-L4096 \
   --link "COM1=$links/COM1" --link "COM2=$links/COM2" --state-dir "$state" \
   >"$links/emulator.log" 2>&1 &
 emulator_pid=$!
 for _ in $(seq 50); do
   grep -q '^ready' "$links/emulator.log" 2>/dev/null && break
   kill -0 "$emulator_pid" 2>/dev/null || { cat "$links/emulator.log" >&2; exit 1; }
-  sleep 0.1
+  sleep 0.02
 done
 grep -v '^ready' "$links/emulator.log"
 
 export ZELCAM_COM1="$links/COM1" ZELCAM_COM2="$links/COM2"
 export ZELCAM_COM3="$links/COM3" ZELCAM_COM4="$links/COM4"  # no camera there
-export LD_LIBRARY_PATH="$PWD/build/sim/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
-build/ui/zel-camera-example
+export LD_LIBRARY_PATH="$PWD/$build/sim/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+"$build/ui/zel-camera-example"

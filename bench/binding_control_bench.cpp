@@ -7,7 +7,7 @@
 
 #include "control/camera_control.h"
 #include "support/fake_library_loader.h"
-#include "bench/null_view.h"
+#include "ctl/console_view.h"
 
 namespace zelcam::bench {
 namespace {
@@ -59,10 +59,12 @@ struct Bench {
   testing::LoaderLog log;
   CameraDriver driver{std::make_unique<testing::FakeLibraryLoader>(Exports(), log), "bench"};
   DisplayValues display;
-  NullView view{display};
+  ctl::ConsoleView view{display};
   CameraControl control{driver, view, display};
 
   Bench() {
+    view.port = {0, "COM1"};
+    view.frameRate = 2;
     cameraRecord.size = 168;
     cameraRecord.headerWord = 65534;
     cameraRecord.gain = 64;

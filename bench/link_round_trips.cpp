@@ -13,7 +13,7 @@
 #include "control/camera_control.h"
 #include "protocol/protocol.h"
 #include "support/emulator_process.h"
-#include "bench/null_view.h"
+#include "ctl/console_view.h"
 
 namespace zelcam::bench {
 namespace {
@@ -49,14 +49,14 @@ struct Action {
   const char* name;
   void (CameraControl::*run)();
   std::vector<Exchange> floor;  // the requests the action cannot do without
-  void (*prepare)(CameraControl&, NullView&);
+  void (*prepare)(CameraControl&, ctl::ConsoleView&);
 };
 
-void Nothing(CameraControl&, NullView&) {}
-void Reconnect(CameraControl& control, NullView&) {
+void Nothing(CameraControl&, ctl::ConsoleView&) {}
+void Reconnect(CameraControl& control, ctl::ConsoleView&) {
   if (control.cameraHandle() == nullptr) control.OnSelchangePort();
 }
-void NextFrameRate(CameraControl&, NullView& view) { view.frameRate = 5 - view.frameRate; }
+void NextFrameRate(CameraControl&, ctl::ConsoleView& view) { view.frameRate = 5 - view.frameRate; }
 
 }  // namespace
 }  // namespace zelcam::bench
@@ -76,7 +76,9 @@ int main() {
 
   CameraDriver driver(MakePlatformLibraryLoader(), ZELCAM_STANDIN_LIBRARY);
   DisplayValues display;
-  NullView view(display);
+  ctl::ConsoleView view(display);  // a window that does nothing but hold what is "typed"
+  view.port = {0, "COM1"};
+  view.frameRate = 2;
   CameraControl control(driver, view, display);
   control.Start();
   control.OnSelchangePort();

@@ -3,11 +3,14 @@
 # run and stops.
 ensure_packages() {
   local missing=()
-  local package
+  local package status
+  # One dpkg-query for all of them.
+  declare -A installed=()
+  while read -r package status; do
+    [ "$status" = "installed" ] && installed[$package]=1
+  done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "$@" 2>/dev/null || true)
   for package in "$@"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed"; then
-      missing+=("$package")
-    fi
+    [ -n "${installed[${package%%:*}]:-}" ] || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -eq 0 ]; then

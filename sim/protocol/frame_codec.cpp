@@ -120,9 +120,10 @@ void FrameDecoder::EndOfRun() {
   }
   if (run_.empty()) return;  // two zeros in a row: the gap between frames
   std::vector<uint8_t> body;
-  if (!Unstuff(run_, body) || body.size() < kBodyOverhead || body.size() > kMaxBody ||
-      Crc16(body.data(), body.size() - 2) !=
-          static_cast<uint16_t>(body[body.size() - 2] | (uint16_t{body.back()} << 8))) {
+  const bool shaped = Unstuff(run_, body) && body.size() >= kBodyOverhead && body.size() <= kMaxBody;
+  if (!shaped || Crc16(body.data(), body.size() - 2) !=
+                     static_cast<uint16_t>(body[body.size() - 2] | (uint16_t{body.back()} << 8))) {
+    if (shaped) ++crcMismatches_;
     ++damagedFrames_;
     discardedBytes_ += run_.size();
     run_.clear();

@@ -35,6 +35,9 @@ class FrameDecoder {
   // since construction.
   std::size_t discardedBytes() const { return discardedBytes_; }
   std::size_t damagedFrames() const { return damagedFrames_; }
+  // Of those, the ones that had a frame's shape and only failed their CRC:
+  // a reply that arrived damaged, not garbage.
+  std::size_t crcMismatches() const { return crcMismatches_; }
   // Forgets what is half-received and what is not yet taken.
   void Reset();
 
@@ -50,6 +53,7 @@ class FrameDecoder {
   std::deque<Frame> ready_;
   std::size_t discardedBytes_ = 0;
   std::size_t damagedFrames_ = 0;
+  std::size_t crcMismatches_ = 0;
 };
 
 }  // namespace zelcam::sim

@@ -71,13 +71,20 @@ DriverError CameraLink::Transact(Command command, const std::vector<uint8_t>& re
 CameraLink::Outcome CameraLink::AwaitReply(uint8_t sequence, uint8_t command, Frame& frame) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timing_.replyTimeoutMs);
-  const std::size_t crcErrorsBefore = decoder_.damagedFrames();
+  const std::size_t damagedBefore = decoder_.damagedFrames();
+  const std::size_t mismatchesBefore = decoder_.crcMismatches();
   uint8_t buffer[256];
   for (;;) {
     while (decoder_.Next(frame) == FrameDecoder::Result::Frame) {
       if (frame.sequence == sequence && frame.command == (command | kReplyFlag))
         return Outcome::Reply;
       // A stale reply to an earlier attempt: dropped.
+    }
+    // A reply that came damaged will not come right by waiting: try again
+    // at once; the deadline is for silence.
+    if (decoder_.crcMismatches() != mismatchesBefore) {
+      decoder_.Reset();
+      return Outcome::Damaged;
     }
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -91,7 +98,7 @@ CameraLink::Outcome CameraLink::AwaitReply(uint8_t sequence, uint8_t command, Fr
   }
   // What is left half-received belongs to no request any more.
   decoder_.Reset();
-  return decoder_.damagedFrames() != crcErrorsBefore ? Outcome::Damaged : Outcome::Timeout;
+  return decoder_.damagedFrames() != damagedBefore ? Outcome::Damaged : Outcome::Timeout;
 }
 
 }  // namespace zelcam::sim

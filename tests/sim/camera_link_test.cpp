@@ -17,7 +17,8 @@ namespace {
 class ScriptedLine final : public SerialPort {
  public:
   using Script = std::function<std::vector<uint8_t>(const Frame& request, int attempt)>;
-  explicit ScriptedLine(Script script, int& writes) : script_(std::move(script)), writes_(writes) {}
+  ScriptedLine(Script script, int& writes, int& silentReads)
+      : script_(std::move(script)), writes_(writes), silentReads_(silentReads) {}
 
   SerialResult Write(const uint8_t* data, std::size_t length, int) override {
     FrameDecoder decoder;
@@ -30,7 +31,10 @@ class ScriptedLine final : public SerialPort {
   }
   SerialResult Read(uint8_t* data, std::size_t capacity, std::size_t& received, int) override {
     received = std::min(capacity, incoming_.size());
-    if (received == 0) return SerialResult::Timeout;
+    if (received == 0) {
+      ++silentReads_;  // the link waited out a deadline
+      return SerialResult::Timeout;
+    }
     std::copy(incoming_.begin(), incoming_.begin() + static_cast<std::ptrdiff_t>(received), data);
     incoming_.erase(incoming_.begin(), incoming_.begin() + static_cast<std::ptrdiff_t>(received));
     return SerialResult::Ok;
@@ -39,6 +43,7 @@ class ScriptedLine final : public SerialPort {
  private:
   Script script_;
   int& writes_;
+  int& silentReads_;
   std::deque<uint8_t> incoming_;
 };
 
@@ -53,6 +58,7 @@ struct LinkCase {
   ScriptedLine::Script script;
   int32_t expectedError;
   int expectedWrites;
+  int expectedSilentReads = -1;  // -1: not looked at
 };
 
 // Cases print by name, so test names stay the same from build to build.
@@ -62,11 +68,14 @@ class LinkRules : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(LinkRules, Transact) {
   const LinkCase& c = GetParam();
-  int writes = 0;
-  CameraLink link(std::make_unique<ScriptedLine>(c.script, writes), LinkTiming{20, 2});
+  int writes = 0, silentReads = 0;
+  CameraLink link(std::make_unique<ScriptedLine>(c.script, writes, silentReads), LinkTiming{20, 2});
   std::vector<uint8_t> reply;
   EXPECT_EQ(link.Transact(Command::Store, {}, reply), c.expectedError);
   EXPECT_EQ(writes, c.expectedWrites);
+  if (c.expectedSilentReads >= 0) {
+    EXPECT_EQ(silentReads, c.expectedSilentReads);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,6 +109,14 @@ INSTANTIATE_TEST_SUITE_P(
                    return bytes;
                  },
                  kErrNone, 2},
+        // A reply whose CRC fails is retried at once, not after the deadline.
+        LinkCase{"DamagedReplyIsRetriedAtOnce",
+                 [](const Frame& r, int attempt) {
+                   auto bytes = ReplyTo(r, {0, 7});  // 00 | 03 seq cmd | 04 07 crc crc | 00
+                   if (attempt == 0) bytes[5] ^= 0x01;
+                   return bytes;
+                 },
+                 kErrNone, 2, 0},
         LinkCase{"NoAnswerTwiceIsATimeout",
                  [](const Frame&, int) { return std::vector<uint8_t>{}; }, kErrTimeout, 2},
         LinkCase{"DamagedTwiceIsACrcError",

@@ -224,6 +224,23 @@ TEST_F(EmulatorRobustness, ASecondEmulatorOnOneStateFolderRefusesToStart) {
       << second.banner();
 }
 
+// The command line says what it did not understand, and what it is.
+TEST_F(EmulatorRobustness, ItsCommandLineNamesWhatItRejects) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* says;
+  } cases[] = {{{"--bogus"}, "unknown option --bogus"},
+               {{"--version"}, "zelcam-sim 1.0.0.1"},
+               {{"--camera"}, "missing value after --camera"},
+               {{"--delay-ms", "soon"}, "bad --delay-ms"},
+               {{"--help"}, "then \"ready\""}};
+  for (const auto& c : cases) {
+    EmulatorProcess run;
+    EXPECT_FALSE(run.Start(c.arguments));
+    EXPECT_NE(run.banner().find(c.says), std::string::npos) << c.says << "\n" << run.banner();
+  }
+}
+
 TEST_F(EmulatorRobustness, AMissingStateFolderIsReportedAtStart) {
   EXPECT_FALSE(emulator.Start(TwoCameras(folder / "no-such-folder")));
   EXPECT_NE(emulator.banner().find("state folder"), std::string::npos) << emulator.banner();
