@@ -78,6 +78,7 @@ if ! $native_only; then
   # A wineserver that stays up for the whole run, and a prefix booted before
   # the tests: otherwise Wine's services, started by the first test, hold
   # CTest's output pipe for seconds after every test.
+  mkdir -p "$WINEPREFIX"
   DISPLAY= wineserver -p >/dev/null 2>&1
   DISPLAY= wineboot -i >/dev/null 2>&1 || true
   trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
