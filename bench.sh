@@ -55,7 +55,7 @@ awk -F, -v json="$build/bench-results.json" '
       split(link[a], f, ",")
       row("serial line", a " round trips", f[2], f[3], "= floor")
       row("serial line", a " bytes", f[4], f[5], "= floor")
-      row("serial line", a " latency (us)", f[6], "", "")
+      row("serial line", a " latency, median of 101 (us; min " f[7] ", max " f[8] ")", f[6], "", "")
     }
     row("start-up", "exec to window shown (ms)", ms["panel"], ms["bare"], "ratio <= 1.10")
     row("start-up", "peak memory (KiB)", kib["panel"], kib["bare"], "ratio <= 1.10")

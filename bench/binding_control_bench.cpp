@@ -42,8 +42,12 @@ int32_t ZELCAM_CALL TypeCode(ZelCamHandle, const char** name) {
 }
 int32_t ZELCAM_CALL VerCode(ZelCamHandle, void*) { return 0x0103; }
 
+// Exported as a real driver exports them, but never called by the panel.
+void NeverCalled() {}
+
 testing::FakeLibraryLoader::Exports Exports() {
-  return {{"zelCamOpenCamera", reinterpret_cast<EntryAddress>(&Open)},
+  testing::FakeLibraryLoader::Exports exports{
+          {"zelCamOpenCamera", reinterpret_cast<EntryAddress>(&Open)},
           {"zelCamCloseCamera", reinterpret_cast<EntryAddress>(&Close)},
           {"zelCamSetConfigParam", reinterpret_cast<EntryAddress>(&Set)},
           {"zelCamGetConfigParam", reinterpret_cast<EntryAddress>(&Get)},
@@ -53,6 +57,11 @@ testing::FakeLibraryLoader::Exports Exports() {
           {"zelCamCalExposeLine", reinterpret_cast<EntryAddress>(&ExposeLine)},
           {"zelCamGetTypeCode", reinterpret_cast<EntryAddress>(&TypeCode)},
           {"zelCamGetVerCode", reinterpret_cast<EntryAddress>(&VerCode)}};
+  // All seventeen, so a reconnect resolves what it resolves against a real
+  // driver and has nothing to report missing.
+  for (const char* name : kDriverEntryNames)
+    exports.emplace(name, reinterpret_cast<EntryAddress>(&NeverCalled));
+  return exports;
 }
 
 struct Bench {

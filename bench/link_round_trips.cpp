@@ -1,9 +1,12 @@
 // What each user action costs on the serial line: requests and bytes as the
-// emulator counts them, against the fewest the action needs, and the time
-// per action over a pseudo-terminal. Prints CSV:
-//   action,round_trips,floor_round_trips,bytes,floor_bytes,latency_us
+// emulator counts them, against the fewest the action needs (one pass, with
+// the emulator's --stats), and the time per action over a pseudo-terminal
+// (another pass, with an emulator that keeps no stats, so its file writes
+// are not timed): median, minimum and maximum of many runs. Prints CSV:
+//   action,round_trips,floor_round_trips,bytes,floor_bytes,latency_median_us,latency_min_us,latency_max_us
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -58,6 +61,20 @@ void Reconnect(CameraControl& control, ctl::ConsoleView&) {
 }
 void NextFrameRate(CameraControl&, ctl::ConsoleView& view) { view.frameRate = 5 - view.frameRate; }
 
+struct Session {
+  explicit Session(const testing::TemporaryFolder& folder, bool withStats) {
+    std::vector<std::string> arguments = {"--camera", "COM1=ZC-L2048", "--link",
+                                          "COM1=" + (folder / "com1"), "--state-dir", folder.path()};
+    if (withStats) {
+      arguments.push_back("--stats");
+      arguments.push_back(folder / "stats");
+    }
+    started = emulator.Start(arguments);
+  }
+  testing::EmulatorProcess emulator;
+  bool started = false;
+};
+
 }  // namespace
 }  // namespace zelcam::bench
 
@@ -67,12 +84,6 @@ int main() {
   testing::TemporaryFolder folder;
   const std::string stats = folder / "stats";
   setenv("ZELCAM_COM1", (folder / "com1").c_str(), 1);
-  testing::EmulatorProcess emulator;
-  if (!emulator.Start({"--camera", "COM1=ZC-L2048", "--link", "COM1=" + (folder / "com1"),
-                       "--state-dir", folder.path(), "--stats", stats})) {
-    std::fprintf(stderr, "link bench: the emulator did not start\n");
-    return 1;
-  }
 
   CameraDriver driver(MakePlatformLibraryLoader(), ZELCAM_STANDIN_LIBRARY);
   DisplayValues display;
@@ -81,7 +92,6 @@ int main() {
   view.frameRate = 2;
   CameraControl control(driver, view, display);
   control.Start();
-  control.OnSelchangePort();
   view.typed.gain = 300;
   view.typed.exposureUs = 20000;  // 1000 lines: inside both modes' ranges
 
@@ -97,28 +107,61 @@ int main() {
       {"OnStoreToMemory", &CameraControl::OnStoreToMemory, {kStore}, Reconnect},
       {"OnRestoreFactory", &CameraControl::OnRestoreFactory, {kFactory}, Reconnect},
   };
-  constexpr int kRuns = 20;
-  std::printf("action,round_trips,floor_round_trips,bytes,floor_bytes,latency_us\n");
-  for (const Action& action : actions) {
+  constexpr int kCountRuns = 20;
+  constexpr int kTimedRuns = 101;
+  struct Counted {
+    double requests, bytes;
+  };
+  std::vector<Counted> counted;
+  {
+    // Counting: every request and byte, as the emulator saw them.
+    Session session(folder, true);
+    if (!session.started) {
+      std::fprintf(stderr, "link bench: the emulator did not start\n");
+      return 1;
+    }
+    control.OnSelchangePort();
+    for (const Action& action : actions) {
+      long requests = 0, bytes = 0;
+      for (int run = 0; run < kCountRuns; ++run) {
+        action.prepare(control, view);
+        const Traffic before = ReadStats(stats);
+        (control.*action.run)();
+        const Traffic after = ReadStats(stats);
+        requests += after.requests - before.requests;
+        bytes += after.bytes - before.bytes;
+      }
+      counted.push_back({double(requests) / kCountRuns, double(bytes) / kCountRuns});
+    }
+    control.OnCloseCamera();
+  }
+  // Timing: nothing but the line and the camera.
+  Session session(folder, false);
+  if (!session.started) {
+    std::fprintf(stderr, "link bench: the emulator did not start again\n");
+    return 1;
+  }
+  control.OnSelchangePort();
+  std::printf("action,round_trips,floor_round_trips,bytes,floor_bytes,latency_median_us,"
+              "latency_min_us,latency_max_us\n");
+  for (std::size_t i = 0; i < std::size(actions); ++i) {
+    const Action& action = actions[i];
     long floorBytes = 0;
     for (const Exchange& exchange : action.floor)
       floorBytes += static_cast<long>(zelcam::sim::WireSize(exchange.requestPayload) +
                                       zelcam::sim::WireSize(1 + exchange.replyData));
-    long requests = 0, bytes = 0;
-    double seconds = 0;
-    for (int run = 0; run < kRuns; ++run) {
+    std::vector<double> us;
+    for (int run = 0; run < kTimedRuns; ++run) {
       action.prepare(control, view);
-      const Traffic before = ReadStats(stats);
       const auto start = std::chrono::steady_clock::now();
       (control.*action.run)();
       const auto stop = std::chrono::steady_clock::now();
-      const Traffic after = ReadStats(stats);
-      requests += after.requests - before.requests;
-      bytes += after.bytes - before.bytes;
-      seconds += std::chrono::duration<double>(stop - start).count();
+      us.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
     }
-    std::printf("%s,%.2f,%zu,%.1f,%ld,%.1f\n", action.name, double(requests) / kRuns,
-                action.floor.size(), double(bytes) / kRuns, floorBytes, seconds / kRuns * 1e6);
+    std::sort(us.begin(), us.end());
+    std::printf("%s,%.2f,%zu,%.1f,%ld,%.1f,%.1f,%.1f\n", action.name, counted[i].requests,
+                action.floor.size(), counted[i].bytes, floorBytes, us[us.size() / 2], us.front(),
+                us.back());
   }
   return 0;
 }

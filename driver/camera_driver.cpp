@@ -78,17 +78,28 @@ std::string TraceText(Value value) {
   }
 }
 
+#if defined(_MSC_VER)
+#define ZELCAM_NOINLINE __declspec(noinline)
+#else
+#define ZELCAM_NOINLINE __attribute__((noinline))
+#endif
+
+// Out of line, so that a forwarded call without an observer costs one test.
+template <typename Result, typename... Args>
+ZELCAM_NOINLINE void TraceCall(DriverCallObserver& observer, DriverEntry which, bool missing,
+                               Result result, Args... args) {
+  std::string arguments;
+  ((arguments += (arguments.empty() ? "" : ", ") + TraceText(args)), ...);
+  observer.OnCall(which, arguments, missing ? "missing entry" : TraceText(result));
+}
+
 }  // namespace
 
 template <typename Fn, typename Result, typename... Args>
 Result CameraDriver::Forward(DriverEntry which, Result failure, Args... args) const {
   const EntryAddress address = entries_[static_cast<std::size_t>(which)];
   const Result result = address == nullptr ? failure : reinterpret_cast<Fn>(address)(args...);
-  if (observer_ != nullptr) {
-    std::string arguments;
-    ((arguments += (arguments.empty() ? "" : ", ") + TraceText(args)), ...);
-    observer_->OnCall(which, arguments, address == nullptr ? "missing entry" : TraceText(result));
-  }
+  if (observer_ != nullptr) TraceCall(*observer_, which, address == nullptr, result, args...);
   return result;
 }
 
