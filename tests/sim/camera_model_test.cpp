@@ -155,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"Empty", ""},
         DamagedCase{"Garbage", "garbage"},
         DamagedCase{"TruncatedLines", kMagic + "type 8264\ngain 5\n"},
-        DamagedCase{"TruncatedNumber", kMagic + "type 8264\ngain 500\nmode 2\nframe-rate 3\nexposure 10"},
+        // "exposure 1000" cut short: 100 lines would be a valid setting.
+        DamagedCase{"TruncatedNumber", kMagic + "type 8264\ngain 500\nmode 2\nframe-rate 3\nexposure 100"},
         DamagedCase{"OutOfRange", kMagic + "type 8264\ngain 5000\nmode 1\nframe-rate 0\nexposure 10\n"},
         DamagedCase{"WrapsAround32Bits",
                     kMagic + "type 8264\ngain 4294967796\nmode 2\nframe-rate 3\nexposure 123\n"},
@@ -167,11 +168,13 @@ INSTANTIATE_TEST_SUITE_P(
                     kMagic + "type 8264\ngain 500\nmode 2\nframe-rate 3\nexposure 123\nextra 1\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CameraMemoryFile, AFolderInItsPlaceIsRefusedAndSetAside) {
+TEST_F(CameraMemoryFile, AFolderInItsPlaceIsRefusedAndSetAsideBesideAnEarlierOne) {
   ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+  std::ofstream(path + ".damaged-1") << "earlier";
   const CameraMemory memory(path);
   EXPECT_NE(memory.Load(kType).problem, "");
-  EXPECT_EQ(memory.SetAside(), path + ".damaged-1");
+  EXPECT_EQ(memory.SetAside(), path + ".damaged-2");
+  EXPECT_EQ(Read(path + ".damaged-1"), "earlier");
 }
 
 TEST_F(CameraMemoryFile, SettingAsideNeverOverwritesAnEarlierOne) {
