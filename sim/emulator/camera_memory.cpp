@@ -85,16 +85,15 @@ CameraMemory::Loaded CameraMemory::Load(const CameraType& type) const {
 std::string CameraMemory::SetAside() const {
   for (int n = 1; n < 1000; ++n) {
     const std::string aside = path_ + ".damaged-" + std::to_string(n);
-    struct stat info {};
-    if (lstat(aside.c_str(), &info) == 0) continue;
-    // No other name is overwritten: a link that would fail if taken meanwhile.
+    // link() never replaces a name that is taken (EEXIST, for a folder
+    // too), so no earlier one is overwritten.
     if (link(path_.c_str(), aside.c_str()) == 0) {
       unlink(path_.c_str());
       return aside;
     }
     if (errno == EEXIST) continue;
-    // Not a file that can be linked (a folder, say): a plain rename, after
-    // the lstat above found the name free.
+    // Not a file that can be linked (a folder): a plain rename to the name
+    // link() has just found free.
     if (std::rename(path_.c_str(), aside.c_str()) == 0) return aside;
     return {};
   }
