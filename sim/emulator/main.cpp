@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <iterator>
 #include <csignal>
 #include <thread>
@@ -79,6 +80,51 @@ int main(int argc, char** argv) {
   std::set<int32_t> refused;
   int watchedPid = 0;
 
+  // The options that take a value; each returns what was wrong with it,
+  // or nothing.
+  const auto setPort = [&](const char* value, const std::string& what) -> std::string {
+    std::string port, text;
+    if (!SplitAssignment(value, port, text)) return "expected COMn=VALUE after --" + what;
+    PortSetup& setup = setups[port];
+    setup.portName = port;
+    if (what == "camera") {
+      setup.type = FindCameraType(text);
+      if (setup.type == nullptr) return "unknown camera type " + text;
+    } else if (what == "link") {
+      setup.link = text;
+    } else {
+      setup.device = text;
+    }
+    return {};
+  };
+  const auto count = [](int& target, const char* name) {
+    return [&target, name](const char* value) -> std::string {
+      return ParseCount(value, target) ? "" : std::string("bad ") + name;
+    };
+  };
+  const std::pair<const char*, std::function<std::string(const char*)>> kWithValue[] = {
+      {"--camera", [&](const char* v) { return setPort(v, "camera"); }},
+      {"--link", [&](const char* v) { return setPort(v, "link"); }},
+      {"--device", [&](const char* v) { return setPort(v, "device"); }},
+      {"--state-dir", [&](const char* v) { stateDir = v; return std::string(); }},
+      {"--stats", [&](const char* v) { statsPath = v; return std::string(); }},
+      {"--delay-ms", count(faults.delayMs, "--delay-ms")},
+      {"--drop-every", count(faults.dropEvery, "--drop-every")},
+      {"--corrupt-every", count(faults.corruptEvery, "--corrupt-every")},
+      {"--stop-with-pid",
+       [&](const char* v) {
+         return ParseCount(v, watchedPid) && watchedPid > 1 ? std::string()
+                                                              : std::string("bad --stop-with-pid");
+       }},
+      {"--refuse-param",
+       [&](const char* v) {
+         char* end = nullptr;
+         const long id = std::strtol(v, &end, 10);
+         if (end == v || *end != '\0') return std::string("bad --refuse-param");
+         refused.insert(static_cast<int32_t>(id));
+         return std::string();
+       }},
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--help" || option == "-h") {
@@ -95,46 +141,11 @@ int main(int argc, char** argv) {
                   << type.version << std::dec << " line-period " << type.linePeriodUs << "us\n";
       return 0;
     }
-    static const char* const kWithValue[] = {"--camera", "--link", "--device", "--state-dir",
-                                             "--stats", "--delay-ms", "--drop-every",
-                                             "--corrupt-every", "--refuse-param", "--stop-with-pid"};
-    if (std::find(std::begin(kWithValue), std::end(kWithValue), option) == std::end(kWithValue))
-      return Fail("unknown option " + option);
+    const auto known = std::find_if(std::begin(kWithValue), std::end(kWithValue),
+                                    [&](const auto& entry) { return option == entry.first; });
+    if (known == std::end(kWithValue)) return Fail("unknown option " + option);
     if (i + 1 >= argc) return Fail("missing value after " + option);
-    const char* value = argv[++i];
-    std::string port, text;
-    if (option == "--camera" || option == "--link" || option == "--device") {
-      if (!SplitAssignment(value, port, text)) return Fail("expected COMn=VALUE after " + option);
-      PortSetup& setup = setups[port];
-      setup.portName = port;
-      if (option == "--camera") {
-        setup.type = FindCameraType(text);
-        if (setup.type == nullptr) return Fail("unknown camera type " + text);
-      } else if (option == "--link") {
-        setup.link = text;
-      } else {
-        setup.device = text;
-      }
-    } else if (option == "--stop-with-pid") {
-      if (!ParseCount(value, watchedPid) || watchedPid <= 1) return Fail("bad --stop-with-pid");
-    } else if (option == "--state-dir") {
-      stateDir = value;
-    } else if (option == "--stats") {
-      statsPath = value;
-    } else if (option == "--delay-ms") {
-      if (!ParseCount(value, faults.delayMs)) return Fail("bad --delay-ms");
-    } else if (option == "--drop-every") {
-      if (!ParseCount(value, faults.dropEvery)) return Fail("bad --drop-every");
-    } else if (option == "--corrupt-every") {
-      if (!ParseCount(value, faults.corruptEvery)) return Fail("bad --corrupt-every");
-    } else if (option == "--refuse-param") {
-      char* end = nullptr;
-      const long id = std::strtol(value, &end, 10);
-      if (end == value || *end != '\0') return Fail("bad --refuse-param");
-      refused.insert(static_cast<int32_t>(id));
-    } else {
-      return Fail("unknown option " + option);
-    }
+    if (const std::string error = known->second(argv[++i]); !error.empty()) return Fail(error);
   }
   bool anyCamera = false;
   for (const auto& entry : setups) anyCamera = anyCamera || entry.second.type != nullptr;
