@@ -9,6 +9,7 @@
 
 #include "control/control_view.h"
 #include "control/display_values.h"
+#include "driver/zelcamera_params.h"
 
 namespace zelcam::ctl {
 
@@ -24,7 +25,9 @@ class ConsoleView final : public ControlView {
 
   PortSelection SelectedPort() override { return port; }
   int FrameRateSelection() override { return frameRate; }
-  void SetFrameRateSelection(int index) override { frameRate = index >= 0 && index < 8 ? index : -1; }
+  void SetFrameRateSelection(int index) override {
+    frameRate = index >= 0 && index < ZELCAM_FRAME_RATE_COUNT ? index : -1;
+  }
   void ShowStatusIcon(StatusIcon) override {}
   bool ReadFields() override {
     display_.workMode = typed.workMode;

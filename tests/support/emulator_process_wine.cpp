@@ -13,7 +13,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "support/emulator_process.h"
 
@@ -56,32 +55,6 @@ std::string WorkFolder() {
 
 int counter = 0;
 
-// Wine caches what it knows of a device by its inode: a pseudo-terminal
-// number that a restarted emulator gets again would be taken for the old,
-// hung-up one. Holding the old terminals open until the next emulator is
-// up keeps their numbers taken.
-std::vector<HANDLE>& HeldTerminals() {
-  static std::vector<HANDLE> held;
-  return held;
-}
-
-void HoldTerminals(const std::string& banner) {
-  std::istringstream lines(banner);
-  std::string port, type, path;
-  while (lines >> port) {
-    if (port == "ready" || !(lines >> type >> path)) break;
-    const HANDLE terminal = CreateFileA(path.c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                        0, nullptr);
-    if (terminal != INVALID_HANDLE_VALUE) HeldTerminals().push_back(terminal);
-  }
-}
-
-void ReleaseTerminals() {
-  for (HANDLE terminal : HeldTerminals()) CloseHandle(terminal);
-  HeldTerminals().clear();
-}
-
 }  // namespace
 
 EmulatorProcess::~EmulatorProcess() { Kill(); }
@@ -107,7 +80,6 @@ bool EmulatorProcess::Start(const std::vector<std::string>& arguments) {
                "' 2>&1\""))
     return false;
   const bool ready = WaitForOutput("ready\n", 10000);
-  ReleaseTerminals();
   pid_ = std::atoi(ReadWhole(pidPath).c_str());
   if (!ready) Kill();
   return ready;
@@ -134,7 +106,6 @@ bool EmulatorProcess::WaitForOutput(const std::string& text, int timeoutMs) {
 
 void EmulatorProcess::Stop(int signal) {
   if (pid_ <= 0) return;
-  HoldTerminals(banner_);
   RunUnix("/bin/kill -" + std::to_string(signal) + " " + std::to_string(pid_));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (Alive(pid_) && std::chrono::steady_clock::now() < deadline)
