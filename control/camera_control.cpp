@@ -6,6 +6,7 @@
 
 #include "control/busy_cursor.h"
 #include "control/control_messages.h"
+#include "driver/driver_text.h"
 
 namespace zelcam {
 
@@ -99,8 +100,9 @@ void CameraControl::OnSelchangePort() {
     const char* typeName = nullptr;
     typeCode_ = driver_.GetTypeCode(cameraHandle_, &typeName);
     driver_.GetVerCode(cameraHandle_, nullptr);
-    // The driver keeps its text; take a copy at once.
-    display_.statusText = typeName != nullptr ? typeName : "";
+    // The driver keeps its text; take a copy at once, in the window's
+    // encoding.
+    display_.statusText = DriverTextToUtf8(typeName);
     ShowRecord();
   }
   view_.Refresh();

@@ -1,5 +1,6 @@
 // zelcam-ctl: the camera from a terminal and from scripts, through the same
 // camera control as the panel.
+#include <clocale>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -106,6 +107,8 @@ bool Run(ConsoleView& view, const zelcam::DisplayValues& display, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The driver's texts are in the user's character set.
+  std::setlocale(LC_CTYPE, "");
   Arguments arguments;
   std::string error;
   if (!zelcam::ctl::ParseArguments(std::vector<std::string>(argv + 1, argv + argc), arguments,

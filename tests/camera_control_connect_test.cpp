@@ -94,6 +94,16 @@ TEST_F(ControlTest, MissingTypeNameShowsAnEmptyStatusLine) {
   EXPECT_EQ(view.shown.statusText, "");
 }
 
+#if defined(_WIN32)
+// Under a Chinese locale (code page 936), as the Windows tests run.
+TEST_F(ControlTest, TypeNameIsShownThroughTheCodePage) {
+  camera.typeName = "ZC-\xC9\xE3\xCF\xF1\xBB\xFA";  // GBK
+  Connect();
+  EXPECT_EQ(display.statusText, "ZC-摄像机");
+  EXPECT_EQ(view.shown.statusText, "ZC-摄像机");
+}
+#endif
+
 struct RecordValues {
   int32_t workMode;
   int32_t frameRateIndex;
