@@ -50,4 +50,4 @@ grep -v '^ready' "$links/emulator.log"
 export ZELCAM_COM1="$links/COM1" ZELCAM_COM2="$links/COM2"
 export ZELCAM_COM3="$links/COM3" ZELCAM_COM4="$links/COM4"  # no camera there
 export LD_LIBRARY_PATH="$PWD/$build/sim/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
-"$build/ui/zel-camera-example"
+"$build/ui/qt/zel-camera-example"

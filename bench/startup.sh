@@ -34,5 +34,5 @@ measure() {
 echo "program,runs,median_ms,median_peak_kib"
 # Interleaved warm-up, so neither profits from the other's page cache.
 "$build/bench/bare-dialog" >/dev/null 2>&1 & sleep 1; kill $! 2>/dev/null || true
-measure panel "Zel Camera Example" "$build/ui/zel-camera-example"
+measure panel "Zel Camera Example" "$build/ui/qt/zel-camera-example"
 measure bare "Bare Dialog" "$build/bench/bare-dialog"

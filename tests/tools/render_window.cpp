@@ -13,7 +13,7 @@
 
 #include "res/resource_ids.h"
 #include "support/scripted_camera.h"
-#include "ui/zel camera exampledlg.h"
+#include "ui/qt/zel camera exampledlg.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -12,12 +12,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "ui/dialog_builder.h"
-#include "ui/dialog_font.h"
+#include "ui/qt/dialog_builder.h"
+#include "ui/qt/dialog_font.h"
 #include "res/dialog_template.h"
 #include "res/resource_ids.h"
 #include "support/scripted_camera.h"
-#include "ui/zel camera exampledlg.h"
+#include "ui/qt/zel camera exampledlg.h"
 
 using zelcam::CameraDriver;
 using zelcam::testing::EventLog;

@@ -1,6 +1,6 @@
 // Makes the Qt widgets of a dialog from its template.
-#ifndef ZELCAM_UI_DIALOG_BUILDER_H
-#define ZELCAM_UI_DIALOG_BUILDER_H
+#ifndef ZELCAM_UI_QT_DIALOG_BUILDER_H
+#define ZELCAM_UI_QT_DIALOG_BUILDER_H
 
 #include <QDialog>
 #include <QMap>

@@ -1,4 +1,4 @@
-#include "ui/zel camera exampledlg.h"
+#include "ui/qt/zel camera exampledlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,16 +13,9 @@
 #include <QRadioButton>
 #include <QShortcut>
 
-#include "ui/dialog_builder.h"
+#include "ui/qt/dialog_builder.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
-
-#ifdef Q_OS_WIN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
 
 using zelcam::CameraControl;
 using zelcam::StatusIcon;
@@ -94,7 +87,6 @@ void CameraExampleDlg::OnInitDialog() {
   portCombo->setCurrentIndex(-1);
 
   aboutAction_ = new QAction(ResourceString(IDS_ABOUTBOX), this);
-  AddAboutToSystemMenu();
   setWindowIcon(appIcon);
 
   ConnectControls(built);
@@ -134,39 +126,12 @@ void CameraExampleDlg::ConnectControls(const BuiltDialog& built) {
   connect(help, &QShortcut::activated, this, &CameraExampleDlg::helpRequested);
 }
 
-void CameraExampleDlg::AddAboutToSystemMenu() {
-#ifdef Q_OS_WIN
-  HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE);
-  const std::wstring text = aboutAction_->text().toStdWString();
-  if (menu != nullptr && !text.empty()) {
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, text.c_str());
-  }
-#endif
-}
-
-#ifdef Q_OS_WIN
-bool CameraExampleDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-  const MSG* msg = static_cast<const MSG*>(message);
-  if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == IDM_ABOUTBOX) {
-    OnAbout();
-    *result = 0;
-    return true;
-  }
-  return QDialog::nativeEvent(eventType, message, result);
-}
-#endif
-
 void CameraExampleDlg::contextMenuEvent(QContextMenuEvent* event) {
-#ifdef Q_OS_WIN
-  QDialog::contextMenuEvent(event);
-#else
   // A window manager's menu cannot be extended from here; the dialog's own
-  // context menu carries the About item instead.
+  // context menu carries the About item instead of the system menu.
   QMenu menu(this);
   menu.addAction(aboutAction_);
   menu.exec(event->globalPos());
-#endif
 }
 
 void CameraExampleDlg::OnAbout() {

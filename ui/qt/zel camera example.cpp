@@ -1,8 +1,8 @@
-#include "ui/zel camera example.h"
+#include "ui/qt/zel camera example.h"
 
-#include "ui/dialog_builder.h"
+#include "ui/qt/dialog_builder.h"
 #include "res/resource_ids.h"
-#include "ui/zel camera exampledlg.h"
+#include "ui/qt/zel camera exampledlg.h"
 
 CameraExampleApp::CameraExampleApp(int& argc, char** argv) : QApplication(argc, argv) {}
 

@@ -1,6 +1,6 @@
 // The dialog font and the dialog units it defines.
-#ifndef ZELCAM_UI_DIALOG_FONT_H
-#define ZELCAM_UI_DIALOG_FONT_H
+#ifndef ZELCAM_UI_QT_DIALOG_FONT_H
+#define ZELCAM_UI_QT_DIALOG_FONT_H
 
 #include <QFont>
 #include <QRect>

@@ -1,6 +1,6 @@
 // The panel's control window and its About box.
-#ifndef ZELCAM_UI_ZEL_CAMERA_EXAMPLEDLG_H
-#define ZELCAM_UI_ZEL_CAMERA_EXAMPLEDLG_H
+#ifndef ZELCAM_UI_QT_ZEL_CAMERA_EXAMPLEDLG_H
+#define ZELCAM_UI_QT_ZEL_CAMERA_EXAMPLEDLG_H
 
 #include <QDialog>
 #include <QIcon>
@@ -8,7 +8,7 @@
 
 #include "control/camera_control.h"
 #include "control/control_view.h"
-#include "ui/dialog_builder.h"
+#include "ui/qt/dialog_builder.h"
 #include "control/display_values.h"
 
 class QAction;
@@ -40,7 +40,7 @@ class CameraExampleDlg : public QDialog, public zelcam::ControlView {
 
   const zelcam::CameraControl& control() const { return control_; }
   const zelcam::DisplayValues& display() const { return display_; }
-  // The About item: in the system menu on Windows, the context menu here.
+  // The About item, in the window's context menu.
   QAction* aboutAction() const { return aboutAction_; }
 
   // zelcam::ControlView
@@ -69,14 +69,10 @@ class CameraExampleDlg : public QDialog, public zelcam::ControlView {
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
-#ifdef Q_OS_WIN
-  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
-#endif
 
  private:
   void OnInitDialog();
   void ConnectControls(const zelcam::ui::BuiltDialog& built);
-  void AddAboutToSystemMenu();
   // The data transfer: controls into the display values, or back.
   bool DoDataExchange(bool saveAndValidate);
   bool ReadWholeNumber(QLineEdit* field, int32_t& value);

@@ -1,4 +1,4 @@
-#include "ui/dialog_builder.h"
+#include "ui/qt/dialog_builder.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "ui/dialog_font.h"
+#include "ui/qt/dialog_font.h"
 #include "res/resource_ids.h"
 
 namespace zelcam::ui {

@@ -1,6 +1,6 @@
 // The application object: shows the control window modally, then ends.
-#ifndef ZELCAM_UI_ZEL_CAMERA_EXAMPLE_H
-#define ZELCAM_UI_ZEL_CAMERA_EXAMPLE_H
+#ifndef ZELCAM_UI_QT_ZEL_CAMERA_EXAMPLE_H
+#define ZELCAM_UI_QT_ZEL_CAMERA_EXAMPLE_H
 
 #include <QApplication>
 
