@@ -68,10 +68,9 @@ else
 fi
 
 if ! $native_only; then
-  configure_and_build build-win -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
-    -DZELCAM_BUILD_UI=OFF
   echo "== Windows (i686) under Wine"
-  # One 32-bit prefix, kept under build/; no display, no Mono or Gecko prompts.
+  # One 32-bit prefix, kept under build/; no Mono or Gecko prompts. The
+  # build runs a tool of its own under Wine too, so the prefix comes first.
   mkdir -p build
   export WINEPREFIX="$PWD/build/wine-prefix" WINEARCH=win32 WINEDEBUG=-all \
          WINEDLLOVERRIDES="mscoree,mshtml="
@@ -82,6 +81,8 @@ if ! $native_only; then
   DISPLAY= wineserver -p >/dev/null 2>&1
   DISPLAY= wineboot -i >/dev/null 2>&1 || true
   trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+  DISPLAY= configure_and_build build-win -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
+    -DZELCAM_BUILD_UI=OFF
   DISPLAY= ctest --test-dir build-win --output-on-failure
   wineserver -k >/dev/null 2>&1 || true
   trap - EXIT

@@ -1,16 +1,13 @@
 #include "res/string_table.h"
 
+#include <iterator>
+
 #include "res/resource_ids.h"
 
 namespace zelcam::res {
 namespace {
 
-struct StringResource {
-  int id;
-  const char* text;
-};
-
-// Kept in step with the STRINGTABLE of zelcam.rc.
+// The Windows build writes these into its resource script.
 constexpr StringResource kStrings[] = {
     {IDS_ABOUTBOX, "关于 Zel Camera Example(&A)..."},
     {IDS_ENTER_WHOLE_NUMBER, "请输入一个整数。"},
@@ -19,6 +16,9 @@ constexpr StringResource kStrings[] = {
 };
 
 }  // namespace
+
+const StringResource* StringResourcesBegin() { return std::begin(kStrings); }
+const StringResource* StringResourcesEnd() { return std::end(kStrings); }
 
 const char* LoadResourceString(int id) {
   for (const StringResource& entry : kStrings)

@@ -4,8 +4,17 @@
 
 namespace zelcam::res {
 
+struct StringResource {
+  int id;
+  const char* text;  // UTF-8
+};
+
 // UTF-8 text of a string resource; empty when there is none.
 const char* LoadResourceString(int id);
+
+// Every string resource, for the Windows resource script.
+const StringResource* StringResourcesBegin();
+const StringResource* StringResourcesEnd();
 
 }  // namespace zelcam::res
 

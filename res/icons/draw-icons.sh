@@ -36,6 +36,8 @@ convert -size 16x16 xc:none \
   -fill '#202020' -stroke none -draw 'circle 8,9 8,7' \
   -colors 16 PNG8:128-16.png
 convert 128-32.png 128-16.png zelcam.ico
+convert 130.png 130.ico
+convert 131.png 131.ico
 
 # The larger sizes desktops ask for, from the scalable drawing (librsvg).
 for size in 48 64 128 256; do
