@@ -3,7 +3,8 @@
 #   build-asan/  with AddressSanitizer and UndefinedBehaviorSanitizer
 #   build-fuzz/  the libFuzzer targets, a few seconds each (when clang and
 #                its fuzzer runtime are there)
-#   build-win/   32-bit Windows (mingw-w64), the tests that need no Qt, under Wine
+#   build-win/   32-bit Windows (mingw-w64), the Win32 window among them, under
+#                Wine on a virtual display (scripts/windows-tests.sh)
 #   build/       the normal build, last, so CTest's summary ends the output
 #
 #   ./test.sh --native-only   leaves out the Windows build and Wine, for a
@@ -34,7 +35,8 @@ if ! $native_only; then
       exit 1
     fi
   fi
-  ensure_packages "${BUILD_PACKAGES[@]}" desktop-file-utils g++-mingw-w64-i686 wine wine32
+  ensure_packages "${BUILD_PACKAGES[@]}" desktop-file-utils g++-mingw-w64-i686 wine wine32 \
+    fonts-wine locales xvfb xauth
 else
   ensure_packages "${BUILD_PACKAGES[@]}" desktop-file-utils
 fi
@@ -69,24 +71,7 @@ fi
 
 if ! $native_only; then
   echo "== Windows (i686) under Wine"
-  # One 32-bit prefix, kept under build/; no Mono or Gecko prompts. The
-  # build runs a tool of its own under Wine too, so the prefix comes first.
-  mkdir -p build
-  export WINEPREFIX="$PWD/build/wine-prefix" WINEARCH=win32 WINEDEBUG=-all \
-         WINEDLLOVERRIDES="mscoree,mshtml="
-  # A wineserver that stays up for the whole run, and a prefix booted before
-  # the tests: otherwise Wine's services, started by the first test, hold
-  # CTest's output pipe for seconds after every test.
-  mkdir -p "$WINEPREFIX"
-  DISPLAY= wineserver -p >/dev/null 2>&1
-  DISPLAY= wineboot -i >/dev/null 2>&1 || true
-  trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-  DISPLAY= configure_and_build build-win -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
-    -DZELCAM_BUILD_UI=OFF
-  DISPLAY= ctest --test-dir build-win --output-on-failure
-  wineserver -k >/dev/null 2>&1 || true
-  trap - EXIT
-  unset WINEPREFIX WINEARCH WINEDEBUG WINEDLLOVERRIDES
+  xvfb-run -a scripts/windows-tests.sh
 fi
 
 configure_and_build build -DZELCAM_SANITIZE=OFF -DZELCAM_BUILD_UI=ON

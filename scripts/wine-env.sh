@@ -1,0 +1,45 @@
+# Sourced by the scripts that run the Windows build under Wine: one 32-bit
+# prefix under build/, set up once for the panel's windows.
+#   wine_up     starts a wineserver that stays up, boots the prefix
+#   wine_setup  the prefix's settings (needs the zh_CN locale of build-win)
+#   wine_down   stops the wineserver
+# Wine needs an X display for windows: run under xvfb-run.
+mkdir -p build
+export WINEPREFIX="$PWD/build/wine-prefix" WINEARCH=win32 WINEDEBUG=-all \
+       WINEDLLOVERRIDES="mscoree,mshtml="
+
+wine_up() {
+  # A wineserver for the whole run, and a prefix booted first: otherwise
+  # Wine's services, started by the first test, hold CTest's output pipe
+  # for seconds after every test.
+  mkdir -p "$WINEPREFIX"
+  wineserver -p >/dev/null 2>&1
+  wineboot -i >/dev/null 2>&1 || true
+}
+
+wine_setup() {
+  local locale_dir=$1 marker="$WINEPREFIX/.zelcam-settings-1"
+  [ -e "$marker" ] && return 0
+  # No window manager under Xvfb: windows Wine manages itself, so hiding one
+  # does not wait for a manager that never answers.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  # The dialogs' font, 宋体 (SimSun), from a Song-style CJK font of the
+  # system. The value's name is Chinese: written under the Chinese locale.
+  local face
+  for face in 宋体 SimSun; do
+    LANG=zh_CN.UTF-8 LOCPATH="$locale_dir" \
+      wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d 'AR PL UMing CN' /f \
+      >/dev/null 2>&1
+  done
+  # Wine's own caption and symbol fonts, where the prefix looks for them.
+  local font
+  for font in tahoma.ttf tahomabd.ttf marlett.ttf; do
+    [ -e "/usr/share/wine/fonts/$font" ] &&
+      ln -sf "/usr/share/wine/fonts/$font" "$WINEPREFIX/drive_c/windows/Fonts/$font"
+  done
+  touch "$marker"
+}
+
+wine_down() {
+  wineserver -k >/dev/null 2>&1 || true
+}

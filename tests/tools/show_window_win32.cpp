@@ -1,0 +1,54 @@
+// Shows the Win32 control window connected to a scripted camera that answers
+// like the emulator's ZC-L2048 as it leaves the factory, for a screenshot:
+//   show-window.exe [SECONDS] [about]
+// keeps it up for SECONDS (default 5), with the About box over it when asked.
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "res/resource_ids.h"
+#include "support/scripted_camera.h"
+#include "ui/win32/zel camera exampledlg.h"
+
+namespace {
+
+void CALLBACK Quit(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); }
+
+bool about = false;
+void CALLBACK OpenAbout(HWND window, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(window, timer);
+  SendMessageW(window, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
+  about = argc > 2 && std::strcmp(argv[2], "about") == 0;
+  zelcam::testing::EventLog log;
+  zelcam::testing::ScriptedCamera camera(log);
+  camera.typeName = "ZC-L2048";
+  camera.microsecondsPerLine = 20;
+  camera.current = zelcam::testing::MakeRecord(64, 1, 1000, 2);
+  zelcam::testing::LoaderLog loaderLog;
+  zelcam::CameraDriver driver(camera.MakeLoader(loaderLog), "scripted");
+
+  CameraExampleDlg dlg(driver);
+  HWND window = dlg.Create();
+  if (window == nullptr) return 1;
+  // COM1, as a user chooses it from the list.
+  HWND ports = GetDlgItem(window, IDC_PORT);
+  SetFocus(ports);
+  SendMessageW(ports, WM_KEYDOWN, VK_DOWN, 1);
+  SendMessageW(ports, WM_KEYUP, VK_DOWN, 0xC0000001);
+  SetTimer(nullptr, 0, static_cast<UINT>(seconds) * 1000, &Quit);
+  if (about) SetTimer(window, 1, 300, &OpenAbout);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (IsDialogMessageW(window, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return 0;
+}

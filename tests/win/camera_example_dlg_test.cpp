@@ -1,0 +1,582 @@
+// The Win32 control window, driven in this process through real window
+// messages against the scripted camera library. Runs under Wine with an X
+// display (Xvfb), or on Windows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "res/resource_ids.h"
+#include "support/scripted_camera.h"
+#include "ui/win32/minimized_icon.h"
+#include "ui/win32/whole_number.h"
+#include "ui/win32/zel camera exampledlg.h"
+
+namespace {
+
+using zelcam::CameraDriver;
+using zelcam::testing::EventLog;
+using zelcam::testing::LoaderLog;
+using zelcam::testing::MakeRecord;
+using zelcam::testing::ScriptedCamera;
+
+std::wstring TextOf(HWND window) {
+  wchar_t text[512] = L"";
+  GetWindowTextW(window, text, 512);
+  return text;
+}
+
+HICON ResourceIcon(int id) {
+  return static_cast<HICON>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_SHARED));
+}
+
+HCURSOR SystemCursor(int id) { return LoadCursorW(nullptr, MAKEINTRESOURCEW(id)); }
+
+// Runs check on every top-level dialog of this thread other than skip,
+// from inside whatever modal loop is running, until it returns true.
+class ModalWatcher {
+ public:
+  using Check = std::function<bool(HWND dialog)>;
+  ModalWatcher(HWND skip, Check check) : skip_(skip), check_(std::move(check)) {
+    current_ = this;
+    timer_ = SetTimer(nullptr, 0, 20, &ModalWatcher::Tick);
+  }
+  ~ModalWatcher() {
+    KillTimer(nullptr, timer_);
+    current_ = nullptr;
+  }
+  // Whether a dialog matched.
+  bool done() const { return done_; }
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    ModalWatcher* self = current_;
+    if (self == nullptr || self->done_ || self->gaveUp_) return;
+    EnumThreadWindows(GetCurrentThreadId(), &ModalWatcher::Visit, reinterpret_cast<LPARAM>(self));
+    if (++self->ticks_ > 250) self->GiveUp();
+  }
+  static BOOL CALLBACK Visit(HWND window, LPARAM context) {
+    auto* self = reinterpret_cast<ModalWatcher*>(context);
+    wchar_t className[16] = L"";
+    GetClassNameW(window, className, 16);
+    if (window == self->skip_ || !IsWindowVisible(window) || std::wstring(className) != L"#32770")
+      return TRUE;
+    if (self->check_(window)) {
+      self->done_ = true;
+      return FALSE;
+    }
+    return TRUE;
+  }
+  // Ends a box that never matched, so that the test fails instead of hanging.
+  void GiveUp() {
+    gaveUp_ = true;
+    EnumThreadWindows(GetCurrentThreadId(), &ModalWatcher::Cancel, reinterpret_cast<LPARAM>(skip_));
+  }
+  static BOOL CALLBACK Cancel(HWND window, LPARAM skip) {
+    if (window != reinterpret_cast<HWND>(skip) && IsWindowVisible(window))
+      PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    return TRUE;
+  }
+
+  static inline ModalWatcher* current_ = nullptr;
+  HWND skip_;
+  Check check_;
+  UINT_PTR timer_ = 0;
+  int ticks_ = 0;
+  bool done_ = false;
+  bool gaveUp_ = false;
+};
+
+class Win32Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    camera = std::make_unique<ScriptedCamera>(log);
+    driver = std::make_unique<CameraDriver>(camera->MakeLoader(loaderLog), "scripted");
+    dlg = std::make_unique<CameraExampleDlg>(*driver);
+    dlg->setMessagePresenter([this](const std::wstring& text) {
+      messages.push_back(text);
+      cursorsDuringMessages.push_back(GetCursor());
+    });
+    ASSERT_NE(dlg->Create(), nullptr);
+    window = dlg->window();
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    Pump();
+  }
+  void TearDown() override {
+    dlg.reset();
+    driver.reset();
+    camera.reset();
+  }
+
+  // The message loop a modeless dialog gets: dialog keys through the
+  // dialog manager.
+  void Pump() {
+    MSG msg;
+    for (int round = 0; round < 3; ++round) {
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (IsWindow(window) && IsDialogMessageW(window, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      Sleep(1);
+    }
+  }
+  HWND Control(int id) const { return GetDlgItem(window, id); }
+  void Focus(int id) {
+    SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(id)), TRUE);
+    Pump();
+  }
+  // A key as the keyboard delivers it, to the focused control.
+  void Key(UINT key) {
+    HWND focus = GetFocus();
+    PostMessageW(focus, WM_KEYDOWN, key, 1);
+    PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+    Pump();
+  }
+  void Type(int id, const std::wstring& text) {
+    Focus(id);
+    SendMessageW(Control(id), EM_SETSEL, 0, -1);
+    Key(VK_DELETE);
+    for (wchar_t c : text) PostMessageW(GetFocus(), WM_CHAR, c, 1);
+    Pump();
+  }
+  void Click(int id) {
+    SendMessageW(Control(id), BM_CLICK, 0, 0);
+    Pump();
+  }
+  // What a user does: the list's arrow keys make the choice.
+  void ChoosePort(int index) {
+    Focus(IDC_PORT);
+    while (static_cast<int>(SendMessageW(Control(IDC_PORT), CB_GETCURSEL, 0, 0)) < index) {
+      const LRESULT before = SendMessageW(Control(IDC_PORT), CB_GETCURSEL, 0, 0);
+      Key(VK_DOWN);
+      if (SendMessageW(Control(IDC_PORT), CB_GETCURSEL, 0, 0) == before) break;
+    }
+  }
+  bool Checked(int id) const { return IsDlgButtonChecked(window, id) == BST_CHECKED; }
+  int Selection(int id) const { return static_cast<int>(SendMessageW(Control(id), CB_GETCURSEL, 0, 0)); }
+  std::wstring SelectedText(int id) const {
+    const int index = Selection(id);
+    if (index < 0) return L"";
+    wchar_t text[64] = L"";
+    SendMessageW(Control(id), CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+    return text;
+  }
+  bool IconShows(int id) const {
+    return reinterpret_cast<HICON>(SendMessageW(Control(IDC_STATUS_ICON), STM_GETICON, 0, 0)) ==
+           ResourceIcon(id);
+  }
+  bool Logged(const std::string& event) const {
+    return std::find(log.begin(), log.end(), event) != log.end();
+  }
+  bool Ended() const { return !IsWindow(window); }
+
+  EventLog log;
+  std::unique_ptr<ScriptedCamera> camera;
+  LoaderLog loaderLog;
+  std::unique_ptr<CameraDriver> driver;
+  std::unique_ptr<CameraExampleDlg> dlg;
+  HWND window = nullptr;
+  std::vector<std::wstring> messages;
+  std::vector<HCURSOR> cursorsDuringMessages;
+};
+
+TEST_F(Win32Window, StartState) {
+  EXPECT_EQ(TextOf(window), L"Zel Camera Example");
+  EXPECT_EQ(Selection(IDC_PORT), -1);
+  EXPECT_EQ(Selection(IDC_FRAME_RATE), -1);
+  EXPECT_FALSE(Checked(IDC_MODE_CONTINUOUS));
+  EXPECT_FALSE(Checked(IDC_MODE_EDGE_TRIGGER));
+  EXPECT_EQ(TextOf(Control(IDC_GAIN)), L"0");
+  EXPECT_EQ(TextOf(Control(IDC_EXPOSURE)), L"0");
+  EXPECT_EQ(TextOf(Control(IDC_STATUS_TEXT)), L"");
+  EXPECT_TRUE(IconShows(IDI_NOT_CONNECTED));
+  EXPECT_EQ(GetFocus(), Control(IDC_PORT));
+  EXPECT_TRUE(log.empty());
+  EXPECT_NE(dlg->control().paramBlock(), nullptr);
+  // The lists' items, from the dialog's data, in template order.
+  const std::vector<std::wstring> ports = {L"COM1", L"COM2", L"COM3", L"COM4"};
+  const std::vector<std::wstring> rates = {L"20", L"25", L"30", L"40", L"50", L"60", L"65", L"70"};
+  for (const auto& [id, items] : {std::pair{IDC_PORT, ports}, std::pair{IDC_FRAME_RATE, rates}}) {
+    ASSERT_EQ(SendMessageW(Control(id), CB_GETCOUNT, 0, 0), static_cast<LRESULT>(items.size()));
+    for (size_t i = 0; i < items.size(); ++i) {
+      wchar_t text[16] = L"";
+      SendMessageW(Control(id), CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      EXPECT_EQ(text, items[i]) << id << " item " << i;
+    }
+  }
+  for (int id : {IDC_PORT, IDC_EXPOSURE, IDC_APPLY_EXPOSURE, IDC_FRAME_RATE, IDC_MODE_CONTINUOUS,
+                 IDC_MODE_EDGE_TRIGGER, IDC_GAIN, IDC_APPLY_GAIN, IDC_CLOSE_CAMERA, IDC_STORE,
+                 IDC_FACTORY, IDC_STATUS_TEXT})
+    EXPECT_TRUE(IsWindowEnabled(Control(id))) << id << " style " << std::hex << GetWindowLongW(Control(id), GWL_STYLE);
+  EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_BIG, 0)), dlg->appIcon());
+  EXPECT_NE(SendMessageW(window, WM_GETICON, ICON_SMALL, 0), 0);
+  EXPECT_FALSE(GetWindowLongW(window, GWL_STYLE) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+  EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+}
+
+TEST_F(Win32Window, SystemMenuEndsWithTheAboutItem) {
+  HMENU menu = GetSystemMenu(window, FALSE);
+  ASSERT_NE(menu, nullptr);
+  const int count = GetMenuItemCount(menu);
+  ASSERT_GE(count, 2);
+  EXPECT_EQ(GetMenuItemID(menu, count - 1), static_cast<UINT>(IDM_ABOUTBOX));
+  wchar_t text[128] = L"";
+  GetMenuStringW(menu, count - 1, text, 128, MF_BYPOSITION);
+  EXPECT_STREQ(text, L"关于 Zel Camera Example(&A)...");
+  MENUITEMINFOW separator = {};
+  separator.cbSize = sizeof separator;
+  separator.fMask = MIIM_FTYPE;
+  ASSERT_TRUE(GetMenuItemInfoW(menu, count - 2, TRUE, &separator));
+  EXPECT_TRUE(separator.fType & MFT_SEPARATOR);
+}
+
+TEST_F(Win32Window, WholeSession) {
+  ChoosePort(1);  // COM1, then COM2
+  EXPECT_TRUE(Logged("Open(COM1,typeCode=-1)"));
+  EXPECT_TRUE(Logged("Open(COM2,typeCode=-1)"));
+  EXPECT_EQ(TextOf(Control(IDC_STATUS_TEXT)), L"ZC-1000");
+  EXPECT_EQ(TextOf(Control(IDC_GAIN)), L"100");
+  EXPECT_EQ(TextOf(Control(IDC_EXPOSURE)), L"1000");
+  EXPECT_TRUE(Checked(IDC_MODE_CONTINUOUS));
+  EXPECT_EQ(SelectedText(IDC_FRAME_RATE), L"30");
+  EXPECT_TRUE(IconShows(IDI_CONNECTED));
+  EXPECT_EQ(GetCursor(), SystemCursor(32512));
+
+  Click(IDC_MODE_EDGE_TRIGGER);
+  EXPECT_TRUE(Logged("Set(2,2,0)"));
+  EXPECT_TRUE(Checked(IDC_MODE_EDGE_TRIGGER));
+  EXPECT_FALSE(Checked(IDC_MODE_CONTINUOUS));
+
+  Type(IDC_EXPOSURE, L"2000");
+  Click(IDC_APPLY_EXPOSURE);
+  EXPECT_TRUE(Logged("Set(9,500,0)"));
+
+  Focus(IDC_FRAME_RATE);
+  Key(VK_DOWN);
+  EXPECT_TRUE(Logged("Set(14,3,0)"));
+
+  Type(IDC_GAIN, L"300");
+  Click(IDC_APPLY_GAIN);
+  EXPECT_TRUE(Logged("Set(1,300,0)"));
+
+  camera->factory = MakeRecord(7, 2, 600, 5);
+  Click(IDC_FACTORY);
+  EXPECT_EQ(TextOf(Control(IDC_GAIN)), L"7");
+  EXPECT_EQ(TextOf(Control(IDC_EXPOSURE)), L"2400");
+  EXPECT_TRUE(Checked(IDC_MODE_EDGE_TRIGGER));
+  EXPECT_EQ(SelectedText(IDC_FRAME_RATE), L"60");
+
+  Click(IDC_STORE);
+  EXPECT_TRUE(Logged("Memorize"));
+
+  Click(IDC_CLOSE_CAMERA);
+  EXPECT_TRUE(Logged("Close"));
+  EXPECT_TRUE(IconShows(IDI_NOT_CONNECTED));
+  EXPECT_EQ(TextOf(Control(IDC_STATUS_TEXT)), L"未打开或无设备连接");
+  EXPECT_FALSE(Checked(IDC_MODE_CONTINUOUS));
+  EXPECT_FALSE(Checked(IDC_MODE_EDGE_TRIGGER));
+  EXPECT_EQ(Selection(IDC_FRAME_RATE), -1);
+  // The port list keeps its choice.
+  EXPECT_EQ(SelectedText(IDC_PORT), L"COM2");
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(GetCursor(), SystemCursor(32512));
+}
+
+TEST_F(Win32Window, ProgramSelectionsFireNothing) {
+  ChoosePort(0);
+  // The read selected a frame rate; that selection sent nothing.
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& e) { return e.rfind("Set(", 0) == 0; }),
+            0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), std::string("Open(COM1,typeCode=-1)")), 1);
+}
+
+struct TypedRate {
+  const char* name;
+  const wchar_t* text;
+  UINT finish;  // a key, or 0 for a click on the store button
+};
+
+class Win32TypedFrameRate : public Win32Window, public ::testing::WithParamInterface<TypedRate> {};
+
+TEST_P(Win32TypedFrameRate, FiresNothing) {
+  ChoosePort(0);
+  ASSERT_EQ(SelectedText(IDC_FRAME_RATE), L"30");
+  log.clear();
+  Focus(IDC_FRAME_RATE);
+  for (const wchar_t* c = GetParam().text; *c != 0; ++c) PostMessageW(GetFocus(), WM_CHAR, *c, 1);
+  Pump();
+  if (GetParam().finish != 0) {
+    Key(GetParam().finish);
+  } else {
+    Click(IDC_STORE);
+    EXPECT_TRUE(Logged("Memorize"));
+  }
+  // Typing is no choice from the list: nothing is sent.
+  EXPECT_TRUE(std::none_of(log.begin(), log.end(),
+                           [](const std::string& e) { return e.rfind("Set(14,", 0) == 0; }));
+  EXPECT_FALSE(Logged("Range"));
+  EXPECT_EQ(SendMessageW(Control(IDC_FRAME_RATE), CB_GETCOUNT, 0, 0), 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Win32TypedFrameRate,
+                         ::testing::Values(TypedRate{"ItemThenTab", L"60", VK_TAB},
+                                           TypedRate{"ItemThenAButton", L"25", 0},
+                                           TypedRate{"NoItemThenTab", L"45", VK_TAB}),
+                         [](const ::testing::TestParamInfo<TypedRate>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(Win32Window, RadioClickFiresWhenAlreadyMarked) {
+  ChoosePort(0);
+  ASSERT_TRUE(Checked(IDC_MODE_CONTINUOUS));
+  log.clear();
+  Click(IDC_MODE_CONTINUOUS);
+  EXPECT_TRUE(Logged("Set(2,1,0)"));
+}
+
+class Win32BadEntry : public Win32Window, public ::testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(Win32BadEntry, PromptsFocusesAndStopsTheCopy) {
+  ChoosePort(0);
+  Type(IDC_EXPOSURE, L"777");
+  Type(IDC_GAIN, GetParam());
+  log.clear();
+  Click(IDC_APPLY_GAIN);
+  EXPECT_EQ(messages, std::vector<std::wstring>{L"请输入一个整数。"});
+  EXPECT_EQ(GetFocus(), Control(IDC_GAIN));
+  EXPECT_EQ(dlg->display().gain, 100);         // the previous value
+  EXPECT_EQ(dlg->display().exposureUs, 1000);  // the copy stopped at the gain
+  EXPECT_TRUE(Logged("Set(1,100,0)"));         // and the action went on
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Win32BadEntry,
+                         ::testing::Values(L"", L"   ", L"abc", L"12x", L"1.5", L"99999999999",
+                                           L"0x10"));
+
+TEST(WholeNumber, TakesBlanksAndASignWithin32Bits) {
+  const struct {
+    const wchar_t* text;
+    bool ok;
+    int32_t value;
+  } cases[] = {{L"42", true, 42},          {L" 42 ", true, 42},
+               {L"+5", true, 5},           {L"-7", true, -7},
+               {L"2147483647", true, INT32_MAX}, {L"-2147483648", true, INT32_MIN},
+               {L"2147483648", false, 0},  {L"-2147483649", false, 0},
+               {L"- 5", false, 0},         {L"+", false, 0},
+               {L"4 2", false, 0}};
+  for (const auto& c : cases) {
+    int32_t value = -99;
+    EXPECT_EQ(zelcam::win32::ParseWholeNumber(c.text, value), c.ok) << c.text;
+    EXPECT_EQ(value, c.ok ? c.value : -99) << c.text;
+  }
+}
+
+TEST_F(Win32Window, AboutBoxFromTheSystemMenu) {
+  std::wstring caption, version;
+  bool closed = false;
+  {
+    ModalWatcher watcher(window, [&](HWND about) {
+      caption = TextOf(about);
+      for (HWND child = GetWindow(about, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        if (TextOf(child).rfind(L"Zel Camera Example", 0) == 0) version = TextOf(child);
+      SendMessageW(GetDlgItem(about, IDOK), BM_CLICK, 0, 0);
+      closed = true;
+      return true;
+    });
+    // The low four bits are the system's own; the command is 16 without them.
+    SendMessageW(window, WM_SYSCOMMAND, IDM_ABOUTBOX | 0x3, 0);
+    EXPECT_TRUE(watcher.done());
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(caption, L"关于 Zel Camera Example");
+  EXPECT_EQ(version, L"Zel Camera Example 1.0 版");
+  EXPECT_FALSE(Ended());
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Win32Window, OtherSystemCommandsGoToTheDefault) {
+  SendMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  Pump();
+  EXPECT_TRUE(IsIconic(window));
+  SendMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  Pump();
+  EXPECT_FALSE(IsIconic(window));
+  EXPECT_FALSE(Ended());
+}
+
+TEST_F(Win32Window, EscapeEndsWithTheCameraStillOpen) {
+  ChoosePort(0);
+  Key(VK_ESCAPE);
+  EXPECT_TRUE(Ended());
+  EXPECT_EQ(dlg->result(), IDCANCEL);
+  EXPECT_EQ(dlg->control().paramBlock(), nullptr);
+  EXPECT_NE(dlg->control().cameraHandle(), nullptr);
+  EXPECT_FALSE(Logged("Close"));
+}
+
+TEST_F(Win32Window, CloseBoxEndsLikeEscape) {
+  ChoosePort(0);
+  SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  Pump();
+  EXPECT_TRUE(Ended());
+  EXPECT_EQ(dlg->result(), IDCANCEL);
+  EXPECT_EQ(dlg->control().paramBlock(), nullptr);
+  EXPECT_NE(dlg->control().cameraHandle(), nullptr);
+}
+
+TEST_F(Win32Window, EnterOnAFocusedButtonClicksIt) {
+  ChoosePort(0);
+  log.clear();
+  Focus(IDC_STORE);
+  Key(VK_RETURN);
+  EXPECT_TRUE(Logged("Memorize"));
+  EXPECT_FALSE(Ended());
+}
+
+TEST_F(Win32Window, EnterReadsTheFieldsAndEnds) {
+  Type(IDC_GAIN, L"55");
+  Key(VK_RETURN);
+  EXPECT_TRUE(Ended());
+  EXPECT_EQ(dlg->result(), IDOK);
+  EXPECT_EQ(dlg->display().gain, 55);
+  // The accept path does not end the control.
+  EXPECT_NE(dlg->control().paramBlock(), nullptr);
+}
+
+TEST_F(Win32Window, EnterWithABadEntryStaysOpen) {
+  Type(IDC_EXPOSURE, L"fast");
+  Key(VK_RETURN);
+  EXPECT_FALSE(Ended());
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(GetFocus(), Control(IDC_EXPOSURE));
+}
+
+TEST_F(Win32Window, MinimizedIconFollowsTheConnection) {
+  ChoosePort(0);
+  camera->setResults[zelcam::PARAM_FACTORY] = 0;
+  Click(IDC_FACTORY);  // refused: no longer connected, the icon not yet told
+  ASSERT_EQ(dlg->control().connected(), 0);
+  EXPECT_TRUE(IconShows(IDI_CONNECTED));
+  ShowWindow(window, SW_MINIMIZE);
+  Pump();
+  ASSERT_TRUE(IsIconic(window));
+  // A minimized window is not always painted by the system: ask for it.
+  InvalidateRect(window, nullptr, TRUE);
+  SendMessageW(window, WM_PAINT, 0, 0);
+  EXPECT_TRUE(IconShows(IDI_NOT_CONNECTED));
+  EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window, WM_QUERYDRAGICON, 0, 0)), dlg->appIcon());
+}
+
+TEST(MinimizedIcon, IsCentredWithTheOddPixelRightAndBelow) {
+  const struct {
+    int width, height, iconWidth, iconHeight, x, y;
+  } cases[] = {{36, 36, 32, 32, 2, 2}, {37, 38, 32, 32, 3, 3}, {160, 28, 32, 32, 64, -1},
+               {32, 32, 32, 32, 0, 0}, {33, 16, 16, 16, 9, 0}};
+  for (const auto& c : cases) {
+    const auto at = zelcam::win32::MinimizedIconOrigin(c.width, c.height, c.iconWidth, c.iconHeight);
+    EXPECT_EQ(at.x, c.x) << c.width << "x" << c.height;
+    EXPECT_EQ(at.y, c.y) << c.width << "x" << c.height;
+  }
+}
+
+TEST_F(Win32Window, DriverRefusalShowsTheBoxUnderTheWaitCursor) {
+  ChoosePort(0);
+  camera->setResults[zelcam::PARAM_GAIN] = 0;
+  Type(IDC_GAIN, L"200");
+  Click(IDC_APPLY_GAIN);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find(L"设置增益失败"), std::wstring::npos);
+  EXPECT_EQ(cursorsDuringMessages[0], SystemCursor(32514));
+  EXPECT_EQ(GetCursor(), SystemCursor(32512));
+}
+
+// Under a Chinese locale (code page 936), as the Windows tests run.
+TEST_F(Win32Window, GbkTypeNameShowsInChinese) {
+  camera->typeName = "ZC-\xC9\xE3\xCF\xF1\xBB\xFA";
+  ChoosePort(0);
+  EXPECT_EQ(TextOf(Control(IDC_STATUS_TEXT)), L"ZC-摄像机");
+}
+
+// The real box: one button, the window's caption, the text as given.
+TEST(Win32MessageBox, HasOneButtonAndTheWindowsCaption) {
+  EventLog log;
+  ScriptedCamera camera(log);
+  LoaderLog loaderLog;
+  CameraDriver driver(camera.MakeLoader(loaderLog), "scripted");
+  CameraExampleDlg dlg(driver);
+  ASSERT_NE(dlg.Create(), nullptr);
+  std::wstring caption, text;
+  int buttons = 0;
+  ModalWatcher watcher(dlg.window(), [&](HWND box) {
+    caption = TextOf(box);
+    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+      wchar_t className[16] = L"";
+      GetClassNameW(child, className, 16);
+      if (std::wstring(className) == L"Button") ++buttons;
+      if (TextOf(child).find(L"整数") != std::wstring::npos) text = TextOf(child);
+    }
+    SendMessageW(box, WM_COMMAND, IDOK, 0);
+    return true;
+  });
+  dlg.ShowMessage("请输入一个整数。");
+  EXPECT_TRUE(watcher.done());
+  EXPECT_EQ(caption, L"Zel Camera Example");
+  EXPECT_EQ(text, L"请输入一个整数。");
+  EXPECT_EQ(buttons, 1);
+}
+
+}  // namespace
+
+namespace {
+
+struct FoundWindow {
+  DWORD process;
+  HWND window;
+};
+
+BOOL CALLBACK FindProcessDialog(HWND window, LPARAM context) {
+  auto* found = reinterpret_cast<FoundWindow*>(context);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == found->process && TextOf(window) == L"Zel Camera Example" && IsWindowVisible(window)) {
+    found->window = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The program itself: it starts on the control window, with no camera
+// opened, and ends when the window is closed.
+TEST(Win32Program, StartsOnTheWindowAndEndsWithIt) {
+  std::wstring command = L"\"" ZELCAM_PANEL_EXECUTABLE L"\"";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &process))
+      << GetLastError();
+  FoundWindow found{process.dwProcessId, nullptr};
+  for (int i = 0; i < 200 && found.window == nullptr; ++i) {
+    Sleep(50);
+    EnumWindows(&FindProcessDialog, reinterpret_cast<LPARAM>(&found));
+  }
+  ASSERT_NE(found.window, nullptr) << "no window from the program";
+  EXPECT_TRUE(GetDlgItem(found.window, IDC_PORT) != nullptr);
+  PostMessageW(found.window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+  DWORD exitCode = 1;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  EXPECT_EQ(exitCode, 0u);
+  if (exitCode == STILL_ACTIVE) TerminateProcess(process.hProcess, 1);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+// Where a minimized window draws its icon: centred in the client area, the
+// odd pixel to the right and below.
+#ifndef ZELCAM_UI_WIN32_MINIMIZED_ICON_H
+#define ZELCAM_UI_WIN32_MINIMIZED_ICON_H
+
+namespace zelcam::win32 {
+
+struct IconOrigin {
+  int x;
+  int y;
+};
+
+constexpr IconOrigin MinimizedIconOrigin(int clientWidth, int clientHeight, int iconWidth,
+                                         int iconHeight) {
+  return {(clientWidth - iconWidth + 1) / 2, (clientHeight - iconHeight + 1) / 2};
+}
+
+}  // namespace zelcam::win32
+
+#endif
