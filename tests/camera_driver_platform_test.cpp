@@ -155,6 +155,50 @@ TEST(PlatformBinding, CopyInCurrentDirectoryIsNeverLoaded) {
   ChangeDirectory(ProbeFolder("search").c_str());
 }
 
+#if defined(_WIN32)
+// PATH as the process has it for the length of a test.
+class PathForTest {
+ public:
+  explicit PathForTest(const std::string& value) {
+    char old[32767] = {};
+    hadPath_ = GetEnvironmentVariableA("PATH", old, sizeof old) > 0;
+    old_ = old;
+    SetEnvironmentVariableA("PATH", (value + ";" + old_).c_str());
+  }
+  ~PathForTest() { SetEnvironmentVariableA("PATH", hadPath_ ? old_.c_str() : nullptr); }
+
+ private:
+  bool hadPath_ = false;
+  std::string old_;
+};
+
+TEST(PlatformBinding, CopyInAPathFolderIsFoundAfterTheApplicationsFolder) {
+  PathForTest path(ProbeFolder("path"));
+  CameraDriver onlyThere(MakePlatformLibraryLoader(), "zelcamera_path_only.dll");
+  ASSERT_EQ(onlyThere.Load(true), 1) << "a driver installed into a PATH folder must be found";
+  EXPECT_EQ(onlyThere.GetDriverVer(0, 0), 4);
+  onlyThere.Release();
+
+  // The same name beside the application wins.
+  CameraDriver sameName(MakePlatformLibraryLoader(), kDriverLibraryName);
+  ASSERT_EQ(sameName.Load(true), 1);
+  EXPECT_EQ(sameName.GetDriverVer(0, 0), 1);
+  sameName.Release();
+}
+
+TEST(PlatformBinding, EmptyOrRelativePathElementsAreNotTheCurrentDirectory) {
+  ChangeDirectory(ProbeFolder("planted").c_str());
+  {
+    PathForTest path(";.;planted;..\\planted");
+    CameraDriver onlyHere(MakePlatformLibraryLoader(), PROBE_PLANTED_ONLY_NAME);
+    int32_t typeCode = -1;
+    EXPECT_EQ(onlyHere.OpenCamera(&typeCode, "COM1"), nullptr);
+    EXPECT_FALSE(onlyHere.isLoaded());
+  }
+  ChangeDirectory(ProbeFolder("search").c_str());
+}
+#endif
+
 TEST(PlatformBinding, MissingLibraryFailsTheOpen) {
   CameraDriver driver(MakePlatformLibraryLoader(), "zelcamera-not-installed-here");
   int32_t typeCode = -1;
