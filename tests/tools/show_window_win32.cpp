@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
   CameraExampleDlg dlg(driver);
   HWND window = dlg.Create();
   if (window == nullptr) return 1;
+  SetForegroundWindow(window);
   // COM1, as a user chooses it from the list.
   HWND ports = GetDlgItem(window, IDC_PORT);
   SetFocus(ports);

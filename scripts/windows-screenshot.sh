@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Pictures of the Win32 window as Wine renders it, connected to a scripted
+# camera, into docs/: run after scripts/windows-tests.sh has built build-win.
+#   xvfb-run -a -s "-screen 0 800x600x24" scripts/windows-screenshot.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/wine-env.sh
+export LANG=zh_CN.UTF-8 LOCPATH="$PWD/build-win/locale"
+wine_up
+trap wine_down EXIT
+wine_setup "$PWD/build-win/locale"
+
+shoot() {  # caption output [about]
+  (cd build-win/tests && wine ./show-window.exe 8 ${3:-} >/dev/null 2>&1) &
+  local shown=$! window=""
+  for _ in $(seq 60); do
+    sleep 0.1
+    window=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+  done
+  [ -n "$window" ] || { echo "no window \"$1\"" >&2; exit 1; }
+  sleep 1  # the first paint, and the connection
+  import -window "$window" "$2"
+  kill "$shown" 2>/dev/null || true
+  wait "$shown" 2>/dev/null || true
+  echo "$2"
+}
+shoot "Zel Camera Example" docs/window-win32-connected.png
+shoot "关于 Zel Camera Example" docs/window-win32-about.png about
