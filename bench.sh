@@ -21,11 +21,12 @@ echo "Measuring the binding and the control..." >&2
 echo "Counting the serial line's round trips..." >&2
 "$build/bench/bench_link" >"$results/link.csv"
 echo "Timing start-up under Xvfb..." >&2
-xvfb-run -a -s "-screen 0 1024x768x24" bench/startup.sh "$build" 11 >"$results/startup.csv"
+xvfb-run -a -s "-screen 0 1024x768x24" bench/startup.sh "$build" 31 >"$results/startup.csv"
 
 awk -F, -v json="$build/bench-results.json" '
-  function row(part, measure, ours, floor, target,   ratio) {
+  function row(part, measure, ours, floor, target, given,   ratio) {
     ratio = (floor == "" || floor + 0 == 0) ? (ours + 0 == 0 && floor != "" ? "1.00" : "") : sprintf("%.2f", ours / floor)
+    if (given != "") ratio = sprintf("%.2f", given)
     printf "| %s | %s | %s | %s | %s | %s |\n", part, measure, ours, floor, ratio, target
     rows[++n] = sprintf("{\"part\": \"%s\", \"measure\": \"%s\", \"ours\": %s, \"floor\": %s, \"ratio\": %s, \"target\": \"%s\"}",
                         part, measure, ours, floor == "" ? "null" : floor, ratio == "" ? "null" : ratio, target)
@@ -38,8 +39,8 @@ awk -F, -v json="$build/bench-results.json" '
     ns[name] = $3
     order[++actions] = name
   }
-  file == 2 { link[$1] = $0 }
-  file == 3 { ms[$1] = $3; kib[$1] = $4 }
+  file == 2 { link[$1] = $0; linkOrder[++links] = $1 }
+  file == 3 { ms[$1] = $3; kib[$1] = $4; timeRatio[$1] = $5; memoryRatio[$1] = $6 }
   END {
     print "| part | measure | ours | floor | ratio | target |"
     print "|---|---|---|---|---|---|"
@@ -49,16 +50,17 @@ awk -F, -v json="$build/bench-results.json" '
       if (a ~ /^BM_/) continue
       row("control", a " (ns)", sprintf("%.1f", ns[a]), "", "< 1000")
     }
-    for (i = 1; i <= actions; i++) {
-      a = order[i]
-      if (!(a in link)) continue
+    for (i = 1; i <= links; i++) {
+      a = linkOrder[i]
       split(link[a], f, ",")
       row("serial line", a " round trips", f[2], f[3], "= floor")
       row("serial line", a " bytes", f[4], f[5], "= floor")
       row("serial line", a " latency, median of 101 (us; min " f[7] ", max " f[8] ")", f[6], "", "")
+      row("serial line", a " at 115200 baud 8N1, paced, median of 21, against the wire time of its fewest bytes (us)", f[9], f[10], "ratio near 1")
     }
-    row("start-up", "exec to window shown (ms)", ms["panel"], ms["bare"], "ratio <= 1.10")
-    row("start-up", "peak memory (KiB)", kib["panel"], kib["bare"], "ratio <= 1.10")
+    # Medians of each, and the median of the pairwise ratios of runs taken in turns.
+    row("start-up", "exec to window mapped (ms)", ms["panel"], ms["bare"], "ratio <= 1.10", timeRatio["panel"])
+    row("start-up", "peak memory after the first paint (KiB)", kib["panel"], kib["bare"], "ratio <= 1.10", memoryRatio["panel"])
     printf "[\n" > json
     for (i = 1; i <= n; i++) printf "  %s%s\n", rows[i], (i < n ? "," : "") > json
     printf "]\n" > json

@@ -29,9 +29,10 @@ int32_t ZELCAM_CALL Get(ZelCamHandle, int32_t, ZelCamValue value, int16_t) {
   return 1;
 }
 int32_t ZELCAM_CALL Memorize(ZelCamHandle) { return 1; }
+int32_t rangeHigh = 1616;
 int32_t ZELCAM_CALL Range(ZelCamHandle, int32_t* low, int32_t* high) {
   *low = 2;
-  *high = 1616;
+  *high = rangeHigh;
   return 1;
 }
 int32_t ZELCAM_CALL ExposeTime(ZelCamHandle, int32_t lines) { return lines * 20; }
@@ -135,10 +136,28 @@ void BM_OnCloseCamera(benchmark::State& state) {
   }
 }
 
+// A switch to continuous mode that must clamp the exposure to the new
+// maximum: mode, range, exposure. Only the switch is timed.
+void BM_OnModeContinuousClamping(benchmark::State& state) {
+  Bench bench;
+  for (auto _ : state) {
+    rangeHigh = 5000;
+    bench.view.typed.exposureUs = 100000;  // 5000 lines, beyond the next maximum
+    bench.control.OnApplyExposure();
+    rangeHigh = 1616;
+    const auto start = std::chrono::steady_clock::now();
+    bench.control.OnModeContinuous();
+    const auto stop = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+  }
+  bench.view.typed.exposureUs = 20000;
+}
+
 BENCHMARK_TEMPLATE(BM_Action, &CameraControl::OnSelchangePort)->Name("OnSelchangePort");
 BENCHMARK(BM_OnCloseCamera)->Name("OnCloseCamera")->UseManualTime();
 BENCHMARK_TEMPLATE(BM_Action, &CameraControl::OnModeContinuous)->Name("OnModeContinuous");
 BENCHMARK_TEMPLATE(BM_Action, &CameraControl::OnModeEdgeTrigger)->Name("OnModeEdgeTrigger");
+BENCHMARK(BM_OnModeContinuousClamping)->Name("OnModeContinuous clamping")->UseManualTime();
 BENCHMARK_TEMPLATE(BM_Action, &CameraControl::OnApplyExposure)->Name("OnApplyExposure");
 BENCHMARK(BM_OnSelchangeFrameRate)->Name("OnSelchangeFrameRate");
 BENCHMARK_TEMPLATE(BM_Action, &CameraControl::OnApplyGain)->Name("OnApplyGain");

@@ -1,38 +1,39 @@
 #!/usr/bin/env bash
 # Start-up of the panel against a bare Qt dialog with the same controls:
-# time from exec until the window is visible, and the peak resident memory
-# by then. Needs an X display (bench.sh runs it under xvfb-run). Prints CSV:
-#   program,runs,median_ms,median_peak_kib
+# time from exec until the X server maps the window, and the peak resident
+# memory once the first paint has settled (300 ms after the map). The two
+# run in turns, A B A B, so both see the same machine; the figure to keep is
+# the median of the pairwise ratios. Needs an X display (bench.sh runs it
+# under xvfb-run). Prints CSV:
+#   program,runs,median_ms,median_peak_kib,median_time_ratio,median_memory_ratio
 set -euo pipefail
 build=$1
-runs=${2:-11}
+pairs=${2:-11}
+timer="$build/bench/map-timer"
+panel="$build/ui/qt/zel-camera-example"
+bare="$build/bench/bare-dialog"
 
-measure() {
-  local name=$1 title=$2 exe=$3
-  local times=() peaks=()
-  for _ in $(seq "$runs"); do
-    local start pid now
-    start=$(date +%s%N)
-    "$exe" >/dev/null 2>&1 &
-    pid=$!
-    until xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1; do
-      kill -0 "$pid" 2>/dev/null || { echo "$name exited before showing a window" >&2; exit 1; }
-      sleep 0.002
-    done
-    now=$(date +%s%N)
-    times+=($(( (now - start) / 1000 )))
-    peaks+=("$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")")
-    kill "$pid"
-    wait "$pid" 2>/dev/null || true
-  done
-  local median_us median_kib
-  median_us=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-  median_kib=$(printf '%s\n' "${peaks[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-  printf '%s,%s,%s,%s\n' "$name" "$runs" "$(awk -v u="$median_us" 'BEGIN {printf "%.1f", u / 1000}')" "$median_kib"
-}
+# One warm-up each, so neither profits from the other's page cache.
+"$timer" "Zel Camera Example" 0 "$panel" >/dev/null
+"$timer" "Bare Dialog" 0 "$bare" >/dev/null
 
-echo "program,runs,median_ms,median_peak_kib"
-# Interleaved warm-up, so neither profits from the other's page cache.
-"$build/bench/bare-dialog" >/dev/null 2>&1 & sleep 1; kill $! 2>/dev/null || true
-measure panel "Zel Camera Example" "$build/ui/qt/zel-camera-example"
-measure bare "Bare Dialog" "$build/bench/bare-dialog"
+results=()
+for _ in $(seq "$pairs"); do
+  a=$("$timer" "Zel Camera Example" 300 "$panel")
+  b=$("$timer" "Bare Dialog" 300 "$bare")
+  results+=("$a,$b")
+done
+printf '%s\n' "${results[@]}" | awk -F, -v pairs="$pairs" '
+  function median(values, n,   sorted, i, j, t) {
+    for (i = 1; i <= n; i++) sorted[i] = values[i]
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && sorted[j - 1] > sorted[j]; j--) {
+      t = sorted[j]; sorted[j] = sorted[j - 1]; sorted[j - 1] = t
+    }
+    return n % 2 ? sorted[(n + 1) / 2] : (sorted[n / 2] + sorted[n / 2 + 1]) / 2
+  }
+  { n++; pm[n] = $1; pk[n] = $2; bm[n] = $3; bk[n] = $4; tr[n] = $1 / $3; kr[n] = $2 / $4 }
+  END {
+    print "program,runs,median_ms,median_peak_kib,median_time_ratio,median_memory_ratio"
+    printf "panel,%d,%.1f,%d,%.3f,%.3f\n", pairs, median(pm, n), median(pk, n), median(tr, n), median(kr, n)
+    printf "bare,%d,%.1f,%d,,\n", pairs, median(bm, n), median(bk, n)
+  }'

@@ -2,6 +2,7 @@
 // character set.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "driver/driver_text.h"
@@ -35,6 +36,10 @@ struct Conversion {
   std::string driverText;
   std::string shown;
 };
+
+[[maybe_unused]] std::ostream& operator<<(std::ostream& out, const Conversion& c) {
+  return out << c.name;
+}
 
 std::string Replaced(int count) {
   std::string text;

@@ -15,6 +15,8 @@
 #include <climits>
 #include <thread>
 
+#include "protocol/protocol.h"
+
 namespace zelcam::sim {
 
 struct Emulator::Port {
@@ -28,6 +30,7 @@ struct Emulator::Port {
   std::unique_ptr<EmulatedCamera> camera;
   std::deque<PendingReply> pending;
   std::size_t pendingBytes = 0;
+  Clock::time_point lineFreeAt{};  // a paced line carries one reply at a time
   PortTraffic traffic;  // under statsMutex_
 
   ~Port() {
@@ -223,7 +226,7 @@ bool Emulator::Receive(Port& port) {
     std::vector<uint8_t> bytes = EncodeFrame(*reply);
     if (faults_.corruptEvery > 0 && number % static_cast<uint64_t>(faults_.corruptEvery) == 0)
       bytes[bytes.size() / 2] ^= 0x5A;
-    Queue(port, std::move(bytes));
+    Queue(port, std::move(bytes), WireSize(request.payload.size()));
   }
   {
     std::lock_guard<std::mutex> lock(statsMutex_);
@@ -234,7 +237,13 @@ bool Emulator::Receive(Port& port) {
   return true;
 }
 
-void Emulator::Queue(Port& port, std::vector<uint8_t> bytes) {
+Emulator::Clock::duration Emulator::WireTime(std::size_t bytes) const {
+  if (faults_.paceBaud <= 0) return Clock::duration::zero();
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+      static_cast<double>(bytes) * 10.0 / faults_.paceBaud));
+}
+
+void Emulator::Queue(Port& port, std::vector<uint8_t> bytes, std::size_t requestBytes) {
   {
     // Counted when queued, so the counts on disk are complete before the
     // reply reaches the driver.
@@ -242,7 +251,12 @@ void Emulator::Queue(Port& port, std::vector<uint8_t> bytes) {
     port.traffic.bytesOut += bytes.size();
   }
   port.pendingBytes += bytes.size();
-  port.pending.push_back({Clock::now() + std::chrono::milliseconds(faults_.delayMs), std::move(bytes)});
+  // The request crosses the line, then the reply, after any earlier reply.
+  const Clock::time_point arrived = Clock::now() + WireTime(requestBytes);
+  const Clock::time_point due =
+      std::max(arrived, port.lineFreeAt) + WireTime(bytes.size()) + std::chrono::milliseconds(faults_.delayMs);
+  port.lineFreeAt = due;
+  port.pending.push_back({due, std::move(bytes)});
   // Nobody reads them: the oldest go, as from a full transmit buffer.
   while (port.pendingBytes > kMaxQueuedReplyBytes && port.pending.size() > 1) {
     port.pendingBytes -= port.pending.front().bytes.size();
@@ -312,19 +326,21 @@ bool Emulator::AwaitDevice(Port& port, const volatile std::sig_atomic_t& stop) {
 
 void Emulator::ServePort(Port& port, const volatile std::sig_atomic_t& stop) {
   while (stop == 0) {
-    int timeoutMs = 200;  // how often the stop flag is looked at
+    // How often the stop flag is looked at, or until the next reply is due,
+    // to the microsecond: a paced reply is due in a millisecond or two.
+    auto timeout = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::milliseconds(200));
     pollfd entry{port.fd, POLLIN, 0};
     if (!port.pending.empty()) {
-      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(port.pending.front().due -
-                                                                     Clock::now())
-                            .count();
-      if (wait <= 0) {
+      const auto wait = std::chrono::ceil<std::chrono::microseconds>(port.pending.front().due - Clock::now());
+      if (wait.count() <= 0) {
         entry.events |= POLLOUT;
       } else {
-        timeoutMs = std::min<int>(static_cast<int>(wait), timeoutMs);
+        timeout = std::min<std::chrono::nanoseconds>(wait, timeout);
       }
     }
-    const int ready = poll(&entry, 1, timeoutMs);
+    const timespec pollTimeout{static_cast<time_t>(timeout.count() / 1000000000),
+                               static_cast<long>(timeout.count() % 1000000000)};
+    const int ready = ppoll(&entry, 1, &pollTimeout, nullptr);
     if (ready < 0 && errno != EINTR) break;
     bool hungUp = ready > 0 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) &&
                   !(entry.revents & POLLIN);

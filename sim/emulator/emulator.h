@@ -24,6 +24,9 @@ struct FaultOptions {
   int delayMs = 0;       // every reply waits this long
   int dropEvery = 0;     // every Nth reply is never sent
   int corruptEvery = 0;  // every Nth reply has one byte flipped
+  // Replies arrive as over a line of this many baud, 8N1, ten bits a byte:
+  // each waits for its request's and its own bytes to cross (0: at once).
+  int paceBaud = 0;
 };
 
 struct PortTraffic {
@@ -70,10 +73,12 @@ class Emulator {
     std::vector<uint8_t> bytes;
   };
 
+
   void ServePort(Port& port, const volatile std::sig_atomic_t& stop);
   // Reads and answers what one turn allows; false when the line hung up.
   bool Receive(Port& port);
-  void Queue(Port& port, std::vector<uint8_t> bytes);
+  void Queue(Port& port, std::vector<uint8_t> bytes, std::size_t requestBytes);
+  Clock::duration WireTime(std::size_t bytes) const;
   void Send(Port& port);
   bool AwaitDevice(Port& port, const volatile std::sig_atomic_t& stop);
   void WriteStats();

@@ -39,6 +39,8 @@ const char kUsage[] =
     "                         pseudo-terminal\n"
     "  --state-dir DIR        where the cameras' settings memory lives (default .)\n"
     "  --delay-ms N           delay every reply by N milliseconds\n"
+    "  --pace-baud N          deliver replies as a line of N baud (8N1) would:\n"
+    "                         each after its request's and its own bytes\n"
     "  --drop-every N         never send every Nth reply\n"
     "  --corrupt-every N      damage one byte of every Nth reply\n"
     "  --refuse-param ID      refuse every attempt to set parameter ID (repeatable)\n"
@@ -109,6 +111,7 @@ int main(int argc, char** argv) {
       {"--state-dir", [&](const char* v) { stateDir = v; return std::string(); }},
       {"--stats", [&](const char* v) { statsPath = v; return std::string(); }},
       {"--delay-ms", count(faults.delayMs, "--delay-ms")},
+      {"--pace-baud", count(faults.paceBaud, "--pace-baud")},
       {"--drop-every", count(faults.dropEvery, "--drop-every")},
       {"--corrupt-every", count(faults.corruptEvery, "--corrupt-every")},
       {"--stop-with-pid",

@@ -2,6 +2,8 @@
 // camera emulator over real pseudo-terminals.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <stdlib.h>
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -9,6 +11,7 @@
 #endif
 
 #include <array>
+#include <chrono>
 #include <fstream>
 #include <vector>
 
@@ -386,6 +389,21 @@ TEST_F(DriverOverEmulator, EmulatorKilledMidSessionFailsCallsAndANewOpenWorksOnc
   camera = Open("COM1");
   ASSERT_NE(camera, nullptr);
   EXPECT_EQ(driver.SetConfigParam(camera, PARAM_GAIN, 10, 0), 1);
+  driver.CloseCamera(camera);
+}
+
+// A paced line: a gain set's request (15 bytes) and reply (8) cross a
+// 2400 baud line in 96 ms; the reply never comes sooner.
+TEST_F(DriverOverEmulator, PacedLineDeliversNoSoonerThanItsBytesCross) {
+  ZELCAM_RESTARTS_THE_EMULATOR();
+  emulator.Stop();
+  ASSERT_TRUE(StartEmulator({"--pace-baud", "2400"}));
+  ZelCamHandle camera = Open("COM1");
+  ASSERT_NE(camera, nullptr) << driver.GetLastError();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(driver.SetConfigParam(camera, PARAM_GAIN, 100, 0), 1) << driver.GetLastError();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::microseconds(23 * 10 * 1000000 / 2400));
   driver.CloseCamera(camera);
 }
 

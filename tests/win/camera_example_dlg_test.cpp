@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -302,6 +303,8 @@ struct TypedRate {
   const wchar_t* text;
   UINT finish;  // a key, or 0 for a click on the store button
 };
+
+[[maybe_unused]] std::ostream& operator<<(std::ostream& out, const TypedRate& c) { return out << c.name; }
 
 class Win32TypedFrameRate : public Win32Window, public ::testing::WithParamInterface<TypedRate> {};
 
