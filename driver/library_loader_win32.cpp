@@ -29,11 +29,13 @@ class Win32Library final : public LoadedLibrary {
   HMODULE module_;
 };
 
-// "C:\x" or "\\server\share\x": a folder that does not depend on the
-// current directory.
+bool IsSlash(char c) { return c == '\\' || c == '/'; }
+
+// "C:\x", "\\server\share\x" or "\x" (the current drive's root): a place
+// that does not depend on the current directory.
 bool IsAbsolute(const std::string& path) {
-  if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return true;
-  return path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/');
+  if (path.size() >= 3 && path[1] == ':' && IsSlash(path[2])) return true;
+  return !path.empty() && IsSlash(path[0]);
 }
 
 bool HasFolder(const std::string& name) {

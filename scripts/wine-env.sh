@@ -18,8 +18,17 @@ wine_up() {
 }
 
 wine_setup() {
-  local locale_dir=$1 marker="$WINEPREFIX/.zelcam-settings-1"
+  local locale_dir=$1 marker="$WINEPREFIX/.zelcam-settings-2"
   [ -e "$marker" ] && return 0
+  # COM1 and COM2: the emulator's links in build-win/wine-work/com; COM3: a
+  # device that is not there; COM4: not a serial line. Wine builds its
+  # device links from these when it starts, hence the restart.
+  local com="$PWD/build-win/wine-work/com" n
+  mkdir -p "$com"
+  for n in 1 2 3; do
+    wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /d "$com/com$n" /f >/dev/null 2>&1
+  done
+  wine reg add 'HKLM\Software\Wine\Ports' /v COM4 /d /dev/null /f >/dev/null 2>&1
   # No window manager under Xvfb: windows Wine manages itself, so hiding one
   # does not wait for a manager that never answers.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
@@ -38,6 +47,8 @@ wine_setup() {
       ln -sf "/usr/share/wine/fonts/$font" "$WINEPREFIX/drive_c/windows/Fonts/$font"
   done
   touch "$marker"
+  wine_down
+  wine_up
 }
 
 wine_down() {

@@ -273,3 +273,19 @@ int32_t ZELCAM_CALL zelCamGetVerCode(ZelCamHandle camera, void*) {
 int32_t ZELCAM_CALL zelCamGetDriverVer(int32_t, int32_t) { return kDriverVersion; }
 
 }  // extern "C"
+
+#if defined(_WIN32)
+#include <windows.h>
+// Once loaded, the stand-in stays: its statically linked thread runtime
+// leaves callbacks behind that a later load of the same DLL runs into (a
+// reload spun for good under Wine). Unloading it is never needed; the
+// binding's FreeLibrary then only drops its reference.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    HMODULE self = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                       reinterpret_cast<LPCWSTR>(&DllMain), &self);
+  }
+  return TRUE;
+}
+#endif

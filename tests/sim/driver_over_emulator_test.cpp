@@ -2,10 +2,10 @@
 // camera emulator over real pseudo-terminals.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include <stdlib.h>
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -278,6 +278,13 @@ TEST_F(DriverOverEmulator, TwoCamerasOnTwoPortsWorkAtOnce) {
   driver.CloseCamera(second);
 }
 
+#if defined(_WIN32)
+bool RunningUnderWine() {
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+#endif
+
 struct BadOpen {
   const char* port;
   int32_t error;
@@ -301,7 +308,13 @@ TEST_P(OpenFails, WithTheDocumentedError) {
   }
   int32_t typeCode = -1;
   EXPECT_EQ(driver.OpenCamera(&typeCode, GetParam().port), nullptr);
-  EXPECT_EQ(driver.GetLastError(), GetParam().error);
+  int32_t error = GetParam().error;
+#if defined(_WIN32)
+  // Wine opens a COM port whose device is missing (it falls back to a
+  // serial device of its own) and only then finds no line state there.
+  if (error == sim::kErrPortOpen && RunningUnderWine()) error = sim::kErrNotSerial;
+#endif
+  EXPECT_EQ(driver.GetLastError(), error);
   EXPECT_EQ(typeCode, -1);
 }
 
