@@ -20,6 +20,24 @@ echo "Measuring the binding and the control..." >&2
   >"$results/control.csv" 2>/dev/null
 echo "Counting the serial line's round trips..." >&2
 "$build/bench/bench_link" >"$results/link.csv"
+# The Windows stand-in under Wine, over Wine's COM1 (built by
+# scripts/windows-tests.sh, which ./test.sh runs), against the same emulator.
+wine_bench=build-win/bench/bench_wine_gain_set.exe
+if [ -f "$wine_bench" ] && command -v wine >/dev/null; then
+  echo "Timing a gain set through the Windows stand-in under Wine..." >&2
+  (
+    . scripts/wine-env.sh
+    wine_up
+    trap wine_down EXIT
+    wine_setup "$PWD/build-win/locale"
+    export ZELCAM_WINE_WORK_DIR="$PWD/build-win/wine-work" ZELCAM_WINE_COM_DIR="$PWD/build-win/wine-work/com" \
+           ZELCAM_SIM_UNIX_EXECUTABLE="$PWD/$build/sim/bin/zelcam-sim"
+    cd build-win/bench && wine ./bench_wine_gain_set.exe
+  ) >"$results/wine.csv" 2>/dev/null || echo "action,latency_median_us" >"$results/wine.csv"
+else
+  echo "No Windows build (./test.sh makes one): the Wine line is left out" >&2
+  echo "action,latency_median_us" >"$results/wine.csv"
+fi
 echo "Timing start-up under Xvfb..." >&2
 xvfb-run -a -s "-screen 0 1024x768x24" bench/startup.sh "$build" 31 >"$results/startup.csv"
 
@@ -40,7 +58,8 @@ awk -F, -v json="$build/bench-results.json" '
     order[++actions] = name
   }
   file == 2 { link[$1] = $0; linkOrder[++links] = $1 }
-  file == 3 { ms[$1] = $3; kib[$1] = $4; timeRatio[$1] = $5; memoryRatio[$1] = $6 }
+  file == 3 { wine[$1] = $2 }
+  file == 4 { ms[$1] = $3; kib[$1] = $4; timeRatio[$1] = $5; memoryRatio[$1] = $6 }
   END {
     print "| part | measure | ours | floor | ratio | target |"
     print "|---|---|---|---|---|---|"
@@ -58,6 +77,10 @@ awk -F, -v json="$build/bench-results.json" '
       row("serial line", a " latency, median of 101 (us; min " f[7] ", max " f[8] ")", f[6], "", "")
       row("serial line", a " at 115200 baud 8N1, paced, median of 21, against the wire time of its fewest bytes (us)", f[9], f[10], "ratio near 1")
     }
+    if ("OnApplyGain" in wine) {
+      split(link["OnApplyGain"], g, ",")
+      row("serial line", "OnApplyGain through the Windows stand-in under Wine, against the Linux one (us)", wine["OnApplyGain"], g[6], "a small factor")
+    }
     # Medians of each, and the median of the pairwise ratios of runs taken in turns.
     row("start-up", "exec to window mapped (ms)", ms["panel"], ms["bare"], "ratio <= 1.10", timeRatio["panel"])
     row("start-up", "peak memory after the first paint (KiB)", kib["panel"], kib["bare"], "ratio <= 1.10", memoryRatio["panel"])
@@ -65,6 +88,6 @@ awk -F, -v json="$build/bench-results.json" '
     for (i = 1; i <= n; i++) printf "  %s%s\n", rows[i], (i < n ? "," : "") > json
     printf "]\n" > json
   }
-' "$results/control.csv" "$results/link.csv" "$results/startup.csv"
+'  "$results/control.csv" "$results/link.csv" "$results/wine.csv" "$results/startup.csv"
 echo >&2
 echo "Written: $build/bench-results.json" >&2

@@ -19,7 +19,7 @@ done
 [ -n "$emulator" ] ||
   echo "No Linux emulator built (build-asan/ or build/): the stand-in's tests over COM ports skip" >&2
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
-  -DZELCAM_SIM_UNIX_EXECUTABLE="$emulator" >/dev/null
+  -DZELCAM_SIM_UNIX_EXECUTABLE="$emulator" -DZELCAM_BUILD_BENCH=ON >/dev/null
 wine_setup "$PWD/build-win/locale"
 cmake --build build-win -j "$jobs"
 status=0
