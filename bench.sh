@@ -38,6 +38,8 @@ else
   echo "No Windows build (./test.sh makes one): the Wine line is left out" >&2
   echo "action,latency_median_us" >"$results/wine.csv"
 fi
+echo "Timing an action as the window does it..." >&2
+XDG_RUNTIME_DIR="$PWD/$results" "$build/bench/bench_window_action" >"$results/window.csv" 2>/dev/null
 echo "Timing start-up under Xvfb..." >&2
 xvfb-run -a -s "-screen 0 1024x768x24" bench/startup.sh "$build" 31 >"$results/startup.csv"
 
@@ -59,11 +61,13 @@ awk -F, -v json="$build/bench-results.json" '
   }
   file == 2 { link[$1] = $0; linkOrder[++links] = $1 }
   file == 3 { wine[$1] = $2 }
-  file == 4 { ms[$1] = $3; kib[$1] = $4; timeRatio[$1] = $5; memoryRatio[$1] = $6 }
+  file == 4 { windowFull[$1] = $2; windowPaint[$1] = $3 }
+  file == 5 { ms[$1] = $3; kib[$1] = $4; timeRatio[$1] = $5; memoryRatio[$1] = $6 }
   END {
     print "| part | measure | ours | floor | ratio | target |"
     print "|---|---|---|---|---|---|"
     row("binding", "forwarded call against a direct call (ns)", sprintf("%.2f", ns["BM_ForwardedCall"]), sprintf("%.2f", ns["BM_DirectCall"]), "")
+    row("binding", "load the stand-in through the system loader, resolve 17 entries, unload (ns)", sprintf("%.0f", ns["BM_LoadAndUnload"]), "", "")
     for (i = 1; i <= actions; i++) {
       a = order[i]
       if (a ~ /^BM_/) continue
@@ -81,6 +85,8 @@ awk -F, -v json="$build/bench-results.json" '
       split(link["OnApplyGain"], g, ",")
       row("serial line", "OnApplyGain through the Windows stand-in under Wine, against the Linux one (us)", wine["OnApplyGain"], g[6], "a small factor")
     }
+    row("window", "OnApplyGain from a click to the repainted window, offscreen, median of 201 (us)", windowFull["OnApplyGain"], "", "")
+    row("window", "of which the repaint alone (us)", windowPaint["OnApplyGain"], "", "")
     # Medians of each, and the median of the pairwise ratios of runs taken in turns.
     row("start-up", "exec to window mapped (ms)", ms["panel"], ms["bare"], "ratio <= 1.10", timeRatio["panel"])
     row("start-up", "peak memory after the first paint (KiB)", kib["panel"], kib["bare"], "ratio <= 1.10", memoryRatio["panel"])
@@ -88,6 +94,6 @@ awk -F, -v json="$build/bench-results.json" '
     for (i = 1; i <= n; i++) printf "  %s%s\n", rows[i], (i < n ? "," : "") > json
     printf "]\n" > json
   }
-'  "$results/control.csv" "$results/link.csv" "$results/wine.csv" "$results/startup.csv"
+'  "$results/control.csv" "$results/link.csv" "$results/wine.csv" "$results/window.csv" "$results/startup.csv"
 echo >&2
 echo "Written: $build/bench-results.json" >&2

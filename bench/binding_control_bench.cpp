@@ -108,6 +108,20 @@ void BM_ForwardedCall(benchmark::State& state) {
 }
 BENCHMARK(BM_ForwardedCall);
 
+// What a reconnect costs on top with a real library: the system's loader
+// maps the stand-in, the seventeen entries are resolved, and it is unmapped.
+void BM_LoadAndUnload(benchmark::State& state) {
+  CameraDriver driver(MakePlatformLibraryLoader(), ZELCAM_STANDIN_LIBRARY);
+  for (auto _ : state) {
+    if (driver.Load(true) != 1) {
+      state.SkipWithError("the stand-in library did not load");
+      break;
+    }
+    driver.Release();
+  }
+}
+BENCHMARK(BM_LoadAndUnload);
+
 // One action, again and again from the state it leaves.
 template <void (CameraControl::*Action)()>
 void BM_Action(benchmark::State& state) {
