@@ -80,9 +80,10 @@ CameraLink::Outcome CameraLink::AwaitReply(uint8_t sequence, uint8_t command, Fr
         return Outcome::Reply;
       // A stale reply to an earlier attempt: dropped.
     }
-    // A reply that came damaged will not come right by waiting: try again
-    // at once; the deadline is for silence.
-    if (decoder_.crcMismatches() != mismatchesBefore) {
+    // A reply that came damaged, or bytes the decoder has proven to be no
+    // frame, will not come right by waiting: try again at once; the
+    // deadline is for silence.
+    if (decoder_.crcMismatches() != mismatchesBefore || decoder_.damagedFrames() != damagedBefore) {
       decoder_.Reset();
       return Outcome::Damaged;
     }

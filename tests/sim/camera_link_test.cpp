@@ -117,6 +117,14 @@ INSTANTIATE_TEST_SUITE_P(
                    return bytes;
                  },
                  kErrNone, 2, 0},
+        // So is one whose stuffing shows it can be no frame at all.
+        LinkCase{"GarbledReplyIsRetriedAtOnce",
+                 [](const Frame& r, int attempt) {
+                   auto bytes = ReplyTo(r, {0, 7});
+                   if (attempt == 0) bytes[1] = 0x7F;  // a run longer than the frame
+                   return bytes;
+                 },
+                 kErrNone, 2, 0},
         LinkCase{"NoAnswerTwiceIsATimeout",
                  [](const Frame&, int) { return std::vector<uint8_t>{}; }, kErrTimeout, 2},
         LinkCase{"DamagedTwiceIsACrcError",

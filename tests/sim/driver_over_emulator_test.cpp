@@ -435,7 +435,9 @@ TEST_P(LineFaults, OneRetryCoversOneLostOrDamagedReply) {
   ZELCAM_RESTARTS_THE_EMULATOR();
   emulator.Stop();
   ASSERT_TRUE(StartEmulator(GetParam().options));
-  SetEnvironment("ZELCAM_TIMEOUT_MS", "300");
+  // Short, for the waits of the lost replies; the slow ones (60 ms) still
+  // come well within it.
+  SetEnvironment("ZELCAM_TIMEOUT_MS", "150");
   ZelCamHandle camera = Open("COM1");
   ASSERT_NE(camera, nullptr) << driver.GetLastError();
   for (int i = 0; i < 4; ++i) {
