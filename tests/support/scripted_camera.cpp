@@ -192,6 +192,12 @@ std::unique_ptr<LibraryLoader> ScriptedCamera::MakeLoader(LoaderLog& loaderLog) 
   return std::make_unique<FakeLibraryLoader>(std::move(exports), loaderLog);
 }
 
+void ScriptedCamera::AnswerLikeAFactoryZcL2048() {
+  typeName = "ZC-L2048";
+  microsecondsPerLine = 20;
+  current = MakeRecord(64, 1, 1000, 2);
+}
+
 CameraParamBlock MakeRecord(int32_t gain, int32_t workMode, int32_t exposureLines,
                             int32_t frameRateIndex) {
   CameraParamBlock record{};

@@ -46,6 +46,10 @@ struct ScriptedCamera {
   int32_t seenSize = -1;
   int32_t seenHeaderWord = -1;
 
+  // Answers like the emulator's ZC-L2048 as it leaves the factory, for
+  // pictures of the window.
+  void AnswerLikeAFactoryZcL2048();
+
   // A loader that serves this camera's entries: from the scripted driver
   // library through the platform's loader where the build has one, else
   // from this process.

@@ -24,9 +24,7 @@ int main(int argc, char** argv) {
   const QDir folder(QString::fromLocal8Bit(argv[1]));
   zelcam::testing::EventLog log;
   zelcam::testing::ScriptedCamera camera(log);
-  camera.typeName = "ZC-L2048";
-  camera.microsecondsPerLine = 20;
-  camera.current = zelcam::testing::MakeRecord(64, 1, 1000, 2);
+  camera.AnswerLikeAFactoryZcL2048();
   zelcam::testing::LoaderLog loaderLog;
   zelcam::CameraDriver driver(camera.MakeLoader(loaderLog), "scripted");
 

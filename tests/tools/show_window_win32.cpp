@@ -28,9 +28,7 @@ int main(int argc, char** argv) {
   about = argc > 2 && std::strcmp(argv[2], "about") == 0;
   zelcam::testing::EventLog log;
   zelcam::testing::ScriptedCamera camera(log);
-  camera.typeName = "ZC-L2048";
-  camera.microsecondsPerLine = 20;
-  camera.current = zelcam::testing::MakeRecord(64, 1, 1000, 2);
+  camera.AnswerLikeAFactoryZcL2048();
   zelcam::testing::LoaderLog loaderLog;
   zelcam::CameraDriver driver(camera.MakeLoader(loaderLog), "scripted");
 

@@ -470,10 +470,13 @@ TEST_F(Win32Window, MinimizedIconFollowsTheConnection) {
   ShowWindow(window, SW_MINIMIZE);
   Pump();
   ASSERT_TRUE(IsIconic(window));
-  // A minimized window is not always painted by the system: ask for it.
+  EXPECT_TRUE(IconShows(IDI_NOT_CONNECTED)) << "on minimizing";
+  // And on a paint while minimized.
+  SendMessageW(Control(IDC_STATUS_ICON), STM_SETICON,
+               reinterpret_cast<WPARAM>(ResourceIcon(IDI_CONNECTED)), 0);
   InvalidateRect(window, nullptr, TRUE);
   SendMessageW(window, WM_PAINT, 0, 0);
-  EXPECT_TRUE(IconShows(IDI_NOT_CONNECTED));
+  EXPECT_TRUE(IconShows(IDI_NOT_CONNECTED)) << "on a paint";
   EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window, WM_QUERYDRAGICON, 0, 0)), dlg->appIcon());
 }
 

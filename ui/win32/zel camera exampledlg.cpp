@@ -118,6 +118,11 @@ INT_PTR CameraExampleDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM) {
       return OnSysCommand(wParam);
     case WM_PAINT:
       return OnPaint();
+    case WM_SIZE:
+      // Windows no longer paints a minimized window, so the status icon
+      // also follows the connection when the window is minimized.
+      if (wParam == SIZE_MINIMIZED) ShowStatusIcon(ConnectionIcon());
+      return FALSE;
     case WM_QUERYDRAGICON:
       return reinterpret_cast<INT_PTR>(appIcon_);
     case WM_SETCURSOR:
@@ -223,7 +228,7 @@ bool CameraExampleDlg::OnPaint() {
   if (!IsIconic(window_)) return false;  // the dialog paints itself
   // A minimized dialog shows only its icon; the status icon is set here so
   // that it follows the connection when the window comes back.
-  ShowStatusIcon(control_.connected() ? StatusIcon::Connected : StatusIcon::NotConnected);
+  ShowStatusIcon(ConnectionIcon());
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window_, &paint);
   SendMessageW(window_, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
@@ -235,6 +240,10 @@ bool CameraExampleDlg::OnPaint() {
   DrawIcon(dc, at.x, at.y, appIcon_);
   EndPaint(window_, &paint);
   return true;
+}
+
+StatusIcon CameraExampleDlg::ConnectionIcon() const {
+  return control_.connected() ? StatusIcon::Connected : StatusIcon::NotConnected;
 }
 
 bool CameraExampleDlg::OnSetCursor() {

@@ -75,6 +75,7 @@ class CameraExampleDlg : public zelcam::ControlView {
   bool OnSysCommand(WPARAM id);
   bool OnPaint();
   bool OnSetCursor();
+  zelcam::StatusIcon ConnectionIcon() const;
   void OnOK();
   void OnCancel();
   void End(INT_PTR result);
