@@ -22,7 +22,27 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   echo "Configuring $build/ (first run only)"
   cmake -S . -B "$build" -DZELCAM_BUILD_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" -- --no-print-directory | grep -E '^\[ *[0-9]+%\] (Built|Linking)' || true
+# Nothing in the tree newer than the last good build: no build at all (a
+# no-op make alone costs half a second).
+stamp="$build/.built"
+changed=yes
+if [ -f "$stamp" ]; then
+  changed=$(find . \( -path ./.git -o -path './build*' \) -prune -o -newer "$stamp" -type f -print -quit)
+fi
+if [ -n "$changed" ]; then
+  log="$build/build.log"
+  set +e
+  cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" -- --no-print-directory 2>&1 |
+    tee "$log" | grep -E '^\[ *[0-9]+%\] (Built|Linking)'
+  status=${PIPESTATUS[0]}
+  set -e
+  if [ "$status" -ne 0 ]; then
+    cat "$log" >&2
+    echo "The build failed; nothing was started." >&2
+    exit 1
+  fi
+  touch "$stamp"
+fi
 
 # Stored camera settings survive runs; the terminals' links do not.
 state="${XDG_STATE_HOME:-$HOME/.local/state}/zel-camera-example"
