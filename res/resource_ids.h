@@ -28,6 +28,12 @@
 #define IDC_FACTORY 1013
 #define IDC_STATUS_TEXT 1014
 
+/* The dialogs' list items, as a resource of this type beside each dialog:
+ * per item the control id, this add-string message, the text's length with
+ * its terminator (32 bits) and the text; a zero id ends them. */
+#define RT_LIST_DATA 240
+#define LIST_DATA_ADD_STRING 0x0403
+
 /* The About item's command in the system menu. */
 #define IDM_ABOUTBOX 0x0010
 

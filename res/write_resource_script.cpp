@@ -137,19 +137,17 @@ void WriteDialog(std::ostream& out, const DialogTemplate& dialog) {
   out << "END\n\n";
 }
 
-// The list items, as the dialog's initial data (resource type 240): per item
-// the control id, the add-string message 0x0403, the length of the text with
-// its terminator as a 32-bit number, the text; a zero word ends it.
+// The list items, as the dialog's initial data (RT_LIST_DATA).
 void WriteListData(std::ostream& out, const DialogTemplate& dialog) {
   bool any = false;
   for (std::size_t i = 0; i < dialog.controlCount; ++i) any |= dialog.controls[i].itemCount > 0;
   if (!any) return;
-  out << dialog.id << " 240\nBEGIN\n";
+  out << dialog.id << " " << RT_LIST_DATA << "\nBEGIN\n";
   for (std::size_t i = 0; i < dialog.controlCount; ++i) {
     const ControlTemplate& control = dialog.controls[i];
     for (std::size_t item = 0; item < control.itemCount; ++item) {
       const std::string text = control.items[item];
-      out << "  " << control.id << ", 0x0403, " << text.size() + 1 << ", 0, \"" << text
+      out << "  " << control.id << ", " << LIST_DATA_ADD_STRING << ", " << text.size() + 1 << ", 0, \"" << text
           << "\\000\",\n";
     }
   }

@@ -15,7 +15,6 @@ namespace {
 
 void CALLBACK Quit(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); }
 
-bool about = false;
 void CALLBACK OpenAbout(HWND window, UINT, UINT_PTR timer, DWORD) {
   KillTimer(window, timer);
   SendMessageW(window, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
@@ -25,7 +24,7 @@ void CALLBACK OpenAbout(HWND window, UINT, UINT_PTR timer, DWORD) {
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
-  about = argc > 2 && std::strcmp(argv[2], "about") == 0;
+  const bool about = argc > 2 && std::strcmp(argv[2], "about") == 0;
   zelcam::testing::EventLog log;
   zelcam::testing::ScriptedCamera camera(log);
   camera.AnswerLikeAFactoryZcL2048();

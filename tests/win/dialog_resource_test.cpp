@@ -274,11 +274,11 @@ INSTANTIATE_TEST_SUITE_P(Templates, DialogResource, ::testing::Values(IDD_CONTRO
 TEST(DialogListData, HoldsEveryListItemInOrder) {
   const void* data = nullptr;
   size_t size = 0;
-  ASSERT_TRUE(FindResourceData(IDD_CONTROL_WINDOW, MAKEINTRESOURCEA(240), data, size));
+  ASSERT_TRUE(FindResourceData(IDD_CONTROL_WINDOW, MAKEINTRESOURCEA(RT_LIST_DATA), data, size));
   std::map<int, std::vector<std::string>> lists;
   Reader in(data, size);
   for (WORD id = in.Take<WORD>(); id != 0 && !in.failed(); id = in.Take<WORD>()) {
-    EXPECT_EQ(in.Take<WORD>(), 0x0403) << "the add-string message";
+    EXPECT_EQ(in.Take<WORD>(), LIST_DATA_ADD_STRING) << "the add-string message";
     const DWORD length = in.Take<DWORD>();
     std::string text;
     for (DWORD i = 0; i < length; ++i) text += static_cast<char>(in.Take<BYTE>());

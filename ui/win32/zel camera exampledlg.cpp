@@ -17,9 +17,6 @@ using zelcam::win32::WideToUtf8;
 
 namespace {
 
-// The list data's add-string message, as the resource compiler writes it.
-constexpr WORD kListDataAddString = 0x0403;
-const LPCWSTR kListDataType = MAKEINTRESOURCEW(240);
 // The system's cursors.
 const LPCWSTR kWaitCursor = MAKEINTRESOURCEW(32514);
 const LPCWSTR kArrowCursor = MAKEINTRESOURCEW(32512);
@@ -158,7 +155,7 @@ BOOL CameraExampleDlg::OnInitDialog() {
 }
 
 void CameraExampleDlg::FillLists() {
-  HRSRC found = FindResourceW(instance_, MAKEINTRESOURCEW(IDD_CONTROL_WINDOW), kListDataType);
+  HRSRC found = FindResourceW(instance_, MAKEINTRESOURCEW(IDD_CONTROL_WINDOW), MAKEINTRESOURCEW(RT_LIST_DATA));
   if (found == nullptr) return;
   const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(instance_, found)));
   const size_t size = SizeofResource(instance_, found);
@@ -176,7 +173,7 @@ void CameraExampleDlg::FillLists() {
     if (length > size - at) break;
     const std::string text(reinterpret_cast<const char*>(data + at), strnlen(reinterpret_cast<const char*>(data + at), length));
     at += length;
-    if (message == kListDataAddString)
+    if (message == LIST_DATA_ADD_STRING)
       SendDlgItemMessageW(window_, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToWide(text).c_str()));
   }
 }
