@@ -36,9 +36,9 @@ if ! $native_only; then
     fi
   fi
   ensure_packages "${BUILD_PACKAGES[@]}" desktop-file-utils g++-mingw-w64-i686 wine wine32 \
-    fonts-wine locales xvfb xauth
+    fonts-wine locales xvfb xauth dbus at-spi2-core python3-pyatspi
 else
-  ensure_packages "${BUILD_PACKAGES[@]}" desktop-file-utils
+  ensure_packages "${BUILD_PACKAGES[@]}" desktop-file-utils xvfb dbus at-spi2-core python3-pyatspi
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)

@@ -13,6 +13,12 @@
 #define IDS_ENTER_WHOLE_NUMBER 200
 #define IDS_GAIN_TIP 201
 #define IDS_EXPOSURE_TIP 202
+/* Accessible names of controls that show no text of their own, or the
+ * same text as another. */
+#define IDS_APPLY_EXPOSURE_NAME 203
+#define IDS_APPLY_GAIN_NAME 204
+#define IDS_CONNECTED_NAME 205
+#define IDS_NOT_CONNECTED_NAME 206
 
 #define IDC_PORT 1000
 #define IDC_EXPOSURE 1001

@@ -1,6 +1,9 @@
 // The control window on the offscreen platform, against a scripted camera.
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
+#include <QGroupBox>
+#include <QMessageBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +53,11 @@ class CameraExampleDlgTest : public QObject {
   void enterWithABadEntryStaysOpen();
   void minimizedIconFollowsTheConnection();
   void f1AsksForHelp();
+  void screenReaderNamesAndRoles();
+  void statusNamesFollowTheConnection();
+  void boxUnderTheBusyCursorShowsTheArrow();
+  void realBoxShowsTheArrowOverABusyPanel();
+  void radiosChooseWithTheArrowKeys();
 
  private:
   template <typename Widget>
@@ -78,21 +86,35 @@ class CameraExampleDlgTest : public QObject {
   }
   void click(int id) { QTest::mouseClick(control<QAbstractButton>(id), Qt::LeftButton); }
 
+  QAccessibleInterface* accessible(int id) const {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control<QWidget>(id));
+    if (face == nullptr) qFatal("no accessible interface for %d", id);
+    return face;
+  }
+  QString accessibleName(int id) const { return accessible(id)->text(QAccessible::Name); }
+
   EventLog log;
   std::unique_ptr<ScriptedCamera> camera;
   LoaderLog loaderLog;
   std::unique_ptr<CameraDriver> driver;
   std::unique_ptr<CameraExampleDlg> dlg;
   QStringList messages;
+  // The override cursor's shape while each message was up; -1 for none.
+  QList<int> cursorsDuringMessages;
 };
 
 void CameraExampleDlgTest::init() {
   log.clear();
   messages.clear();
+  cursorsDuringMessages.clear();
   camera = std::make_unique<ScriptedCamera>(log);
   driver = std::make_unique<CameraDriver>(camera->MakeLoader(loaderLog), "scripted");
   dlg = std::make_unique<CameraExampleDlg>(*driver);
-  dlg->setMessagePresenter([this](const QString& text) { messages << text; });
+  dlg->setMessagePresenter([this](const QString& text) {
+    messages << text;
+    const QCursor* cursor = QApplication::overrideCursor();
+    cursorsDuringMessages << (cursor != nullptr ? int(cursor->shape()) : -1);
+  });
   dlg->show();
   QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
 }
@@ -437,6 +459,149 @@ void CameraExampleDlgTest::f1AsksForHelp() {
   QCOMPARE(help.count(), 1);
   QVERIFY(dlg->isVisible());
   QVERIFY(messages.isEmpty());
+}
+
+// Read through Qt's accessibility interfaces, as the screen reader's bridge
+// reads them: each control's role, name and description.
+void CameraExampleDlgTest::screenReaderNamesAndRoles() {
+  const QString gainTip = "增益：0 到 1023 之间的整数。按“修改”发送到摄像机。";
+  const QString exposureTip =
+      "曝光时间（微秒）：摄像机把它保持在当前工作模式和帧频允许的范围内，并取整到整行。按“修改”发送到摄像机。";
+  const struct {
+    int id;
+    QAccessible::Role role;
+    QString name;
+    QString description;
+  } cases[] = {
+      {IDC_PORT, QAccessible::ComboBox, "选择连接端口", ""},
+      {IDC_EXPOSURE, QAccessible::EditableText, "曝光时间（微秒）", exposureTip},
+      {IDC_APPLY_EXPOSURE, QAccessible::Button, "修改曝光时间", ""},
+      {IDC_FRAME_RATE, QAccessible::ComboBox, "帧频", ""},
+      {IDC_MODE_CONTINUOUS, QAccessible::RadioButton, "工作模式：连续", ""},
+      {IDC_MODE_EDGE_TRIGGER, QAccessible::RadioButton, "工作模式：沿触发", ""},
+      {IDC_GAIN, QAccessible::EditableText, "增益", gainTip},
+      {IDC_APPLY_GAIN, QAccessible::Button, "修改增益", ""},
+      {IDC_STATUS_ICON, QAccessible::Graphic, "未连接", ""},
+      {IDC_CLOSE_CAMERA, QAccessible::Button, "关闭摄像机", ""},
+      {IDC_STORE, QAccessible::Button, "存储到记忆体", ""},
+      {IDC_FACTORY, QAccessible::Button, "恢复出厂设置", ""},
+      {IDC_STATUS_TEXT, QAccessible::StaticText, "摄像机状态", ""},
+  };
+  for (const auto& c : cases) {
+    QAccessibleInterface* face = accessible(c.id);
+    QCOMPARE(face->role(), c.role);
+    QCOMPARE(face->text(QAccessible::Name), c.name);
+    QCOMPARE(face->text(QAccessible::Description), c.description);
+  }
+  // Nothing visible changes: the buttons still read "修改", the tips are
+  // the descriptions.
+  QCOMPARE(control<QPushButton>(IDC_APPLY_EXPOSURE)->text(), QString("修改"));
+  QCOMPARE(control<QPushButton>(IDC_APPLY_GAIN)->text(), QString("修改"));
+  QCOMPARE(control<QLineEdit>(IDC_GAIN)->toolTip(), gainTip);
+  QCOMPARE(control<QLineEdit>(IDC_EXPOSURE)->toolTip(), exposureTip);
+  // The frame-rate box's edit field, where its focus is, has its name too.
+  QAccessibleInterface* rates = accessible(IDC_FRAME_RATE);
+  QCOMPARE(rates->childCount(), 2);
+  QCOMPARE(rates->child(1)->role(), QAccessible::EditableText);
+  QCOMPARE(rates->child(1)->text(QAccessible::Name), QString("帧频"));
+  QCOMPARE(rates->child(0)->role(), QAccessible::List);
+
+  // With a port and a rate chosen, the lists keep their names; the choice
+  // is their value.
+  choosePort(0);
+  QCOMPARE(accessibleName(IDC_PORT), QString("选择连接端口"));
+  QCOMPARE(accessible(IDC_PORT)->text(QAccessible::Value), QString("COM1"));
+  QCOMPARE(accessibleName(IDC_FRAME_RATE), QString("帧频"));
+  QCOMPARE(rates->text(QAccessible::Value), QString("30"));
+  QVERIFY(accessible(IDC_FRAME_RATE)->state().editable);
+  QVERIFY(!accessible(IDC_PORT)->state().editable);
+
+  // The group boxes, siblings of the fields, keep their titles.
+  for (QGroupBox* box : dlg->findChildren<QGroupBox*>()) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(box);
+    QCOMPARE(face->role(), QAccessible::Grouping);
+    QCOMPARE(face->text(QAccessible::Name), box->title());
+  }
+}
+
+void CameraExampleDlgTest::statusNamesFollowTheConnection() {
+  QCOMPARE(accessibleName(IDC_STATUS_ICON), QString("未连接"));
+  choosePort(0);
+  QCOMPARE(accessibleName(IDC_STATUS_ICON), QString("已连接"));
+  QCOMPARE(accessibleName(IDC_STATUS_TEXT), QString("摄像机状态：ZC-1000"));
+  click(IDC_CLOSE_CAMERA);
+  QCOMPARE(accessibleName(IDC_STATUS_ICON), QString("未连接"));
+  QCOMPARE(accessibleName(IDC_STATUS_TEXT), QString("摄像机状态：未打开或无设备连接"));
+  // Also when the icon is told on minimizing.
+  choosePort(1);
+  camera->setResults[zelcam::PARAM_FACTORY] = 0;
+  click(IDC_FACTORY);
+  QCOMPARE(accessibleName(IDC_STATUS_ICON), QString("已连接"));
+  dlg->setWindowState(Qt::WindowMinimized);
+  QTRY_COMPARE(accessibleName(IDC_STATUS_ICON), QString("未连接"));
+}
+
+// A box waits for the user, not for the camera: the arrow while it is up,
+// the wait cursor again after it until the action ends.
+void CameraExampleDlgTest::boxUnderTheBusyCursorShowsTheArrow() {
+  choosePort(0);
+  camera->setResults[zelcam::PARAM_GAIN] = 0;
+  type(IDC_GAIN, "200");
+  click(IDC_APPLY_GAIN);
+  QCOMPARE(messages.size(), 1);
+  QVERIFY(messages[0].contains("设置增益失败"));
+  QCOMPARE(cursorsDuringMessages, QList<int>({int(Qt::ArrowCursor)}));
+  QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void CameraExampleDlgTest::realBoxShowsTheArrowOverABusyPanel() {
+  CameraExampleDlg panel(*driver);  // the platform's own box
+  panel.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&panel));
+  int shapeDuring = -2;
+  QString text;
+  QTimer poll;
+  poll.setInterval(10);
+  int ticks = 0;
+  connect(&poll, &QTimer::timeout, this, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+      if (++ticks > 300) poll.stop();
+      return;
+    }
+    const QCursor* cursor = QApplication::overrideCursor();
+    shapeDuring = cursor != nullptr ? int(cursor->shape()) : -1;
+    text = box->text();
+    box->button(QMessageBox::Ok)->click();
+    poll.stop();
+  });
+  poll.start();
+  panel.ShowBusyCursor();
+  panel.ShowMessage("设置增益失败");
+  QVERIFY(QApplication::overrideCursor() != nullptr);
+  const int shapeAfter = QApplication::overrideCursor()->shape();
+  panel.ShowNormalCursor();
+  QCOMPARE(text, QString("设置增益失败"));
+  QCOMPARE(shapeDuring, int(Qt::ArrowCursor));
+  QCOMPARE(shapeAfter, int(Qt::WaitCursor));
+  QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+// No tab stop reaches the radios; once one has the focus (a click), Left
+// and Right move to the other and choose it, which is sent at once.
+void CameraExampleDlgTest::radiosChooseWithTheArrowKeys() {
+  choosePort(0);
+  click(IDC_MODE_CONTINUOUS);
+  QVERIFY(control<QRadioButton>(IDC_MODE_CONTINUOUS)->hasFocus());
+  log.clear();
+  QTest::keyClick(control<QRadioButton>(IDC_MODE_CONTINUOUS), Qt::Key_Right);
+  QVERIFY(control<QRadioButton>(IDC_MODE_EDGE_TRIGGER)->hasFocus());
+  QVERIFY(control<QRadioButton>(IDC_MODE_EDGE_TRIGGER)->isChecked());
+  QVERIFY(logged("Set(2,2,0)"));
+  log.clear();
+  QTest::keyClick(control<QRadioButton>(IDC_MODE_EDGE_TRIGGER), Qt::Key_Left);
+  QVERIFY(control<QRadioButton>(IDC_MODE_CONTINUOUS)->isChecked());
+  QVERIFY(logged("Set(2,1,0)"));
 }
 
 QTEST_MAIN(CameraExampleDlgTest)

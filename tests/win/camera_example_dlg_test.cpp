@@ -16,6 +16,10 @@
 #include "ui/win32/whole_number.h"
 #include "ui/win32/zel camera exampledlg.h"
 
+// After <windows.h>, which they need.
+#include <commctrl.h>
+#include <oleacc.h>
+
 namespace {
 
 using zelcam::CameraDriver;
@@ -492,14 +496,16 @@ TEST(MinimizedIcon, IsCentredWithTheOddPixelRightAndBelow) {
   }
 }
 
-TEST_F(Win32Window, DriverRefusalShowsTheBoxUnderTheWaitCursor) {
+// A box waits for the user, not for the camera: the arrow while it is up,
+// as in the Qt window.
+TEST_F(Win32Window, DriverRefusalShowsTheBoxUnderTheArrow) {
   ChoosePort(0);
   camera->setResults[zelcam::PARAM_GAIN] = 0;
   Type(IDC_GAIN, L"200");
   Click(IDC_APPLY_GAIN);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find(L"设置增益失败"), std::wstring::npos);
-  EXPECT_EQ(cursorsDuringMessages[0], SystemCursor(32514));
+  EXPECT_EQ(cursorsDuringMessages[0], SystemCursor(32512));
   EXPECT_EQ(GetCursor(), SystemCursor(32512));
 }
 
@@ -583,6 +589,223 @@ TEST(Win32Program, StartsOnTheWindowAndEndsWithIt) {
   if (exitCode == STILL_ACTIVE) TerminateProcess(process.hProcess, 1);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
+}
+
+}  // namespace
+
+namespace {
+
+// What a screen reader reads of a control through Active Accessibility.
+struct AccessibleRead {
+  bool found = false;
+  std::wstring name, description;
+  LONG role = 0;
+};
+
+AccessibleRead ReadAccessible(HWND control) {
+  AccessibleRead read;
+  IAccessible* accessible = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                        reinterpret_cast<void**>(&accessible))) ||
+      accessible == nullptr)
+    return read;
+  read.found = true;
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR text = nullptr;
+  if (accessible->get_accName(self, &text) == S_OK && text != nullptr) read.name = text;
+  SysFreeString(text);
+  text = nullptr;
+  if (accessible->get_accDescription(self, &text) == S_OK && text != nullptr) read.description = text;
+  SysFreeString(text);
+  VARIANT role;
+  VariantInit(&role);
+  if (SUCCEEDED(accessible->get_accRole(self, &role)) && role.vt == VT_I4) read.role = role.lVal;
+  accessible->Release();
+  return read;
+}
+
+// The role the system's own accessible object for the control gives.
+LONG SystemRole(HWND control) {
+  IAccessible* standard = nullptr;
+  if (FAILED(CreateStdAccessibleObject(control, OBJID_CLIENT, IID_IAccessible,
+                                       reinterpret_cast<void**>(&standard))))
+    return -1;
+  VARIANT self, role;
+  VariantInit(&self);
+  VariantInit(&role);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  const LONG result = SUCCEEDED(standard->get_accRole(self, &role)) && role.vt == VT_I4 ? role.lVal : -1;
+  standard->Release();
+  return result;
+}
+
+const wchar_t kGainTip[] = L"增益：0 到 1023 之间的整数。按“修改”发送到摄像机。";
+const wchar_t kExposureTip[] =
+    L"曝光时间（微秒）：摄像机把它保持在当前工作模式和帧频允许的范围内，并取整到整行。按“修改”发送到摄像机。";
+
+TEST_F(Win32Window, ScreenReaderNamesEveryControl) {
+  const struct {
+    int id;
+    std::wstring name;
+    std::wstring description;
+  } cases[] = {
+      {IDC_PORT, L"选择连接端口", L""},
+      {IDC_EXPOSURE, L"曝光时间（微秒）", kExposureTip},
+      {IDC_APPLY_EXPOSURE, L"修改曝光时间", L""},
+      {IDC_FRAME_RATE, L"帧频", L""},
+      {IDC_MODE_CONTINUOUS, L"工作模式：连续", L""},
+      {IDC_MODE_EDGE_TRIGGER, L"工作模式：沿触发", L""},
+      {IDC_GAIN, L"增益", kGainTip},
+      {IDC_APPLY_GAIN, L"修改增益", L""},
+      {IDC_STATUS_ICON, L"未连接", L""},
+      {IDC_CLOSE_CAMERA, L"关闭摄像机", L""},
+      {IDC_STORE, L"存储到记忆体", L""},
+      {IDC_FACTORY, L"恢复出厂设置", L""},
+      {IDC_STATUS_TEXT, L"摄像机状态", L""},
+  };
+  for (const auto& c : cases) {
+    const AccessibleRead read = ReadAccessible(Control(c.id));
+    ASSERT_TRUE(read.found) << c.id;
+    EXPECT_EQ(read.name, c.name) << c.id;
+    EXPECT_EQ(read.description, c.description) << c.id;
+    // The role stays the system's own (Wine's answers "client" for most).
+    EXPECT_EQ(read.role, SystemRole(Control(c.id))) << c.id;
+  }
+  // The frame-rate box's edit field, where its focus is, says the same.
+  COMBOBOXINFO combo = {};
+  combo.cbSize = sizeof combo;
+  ASSERT_TRUE(GetComboBoxInfo(Control(IDC_FRAME_RATE), &combo));
+  EXPECT_EQ(ReadAccessible(combo.hwndItem).name, L"帧频");
+  // Nothing visible changes: both buttons still read "修改".
+  EXPECT_EQ(TextOf(Control(IDC_APPLY_EXPOSURE)), L"修改");
+  EXPECT_EQ(TextOf(Control(IDC_APPLY_GAIN)), L"修改");
+}
+
+TEST_F(Win32Window, StatusNamesFollowTheConnection) {
+  ChoosePort(0);
+  EXPECT_EQ(ReadAccessible(Control(IDC_STATUS_ICON)).name, L"已连接");
+  EXPECT_EQ(ReadAccessible(Control(IDC_STATUS_TEXT)).name, L"摄像机状态：ZC-1000");
+  EXPECT_EQ(ReadAccessible(Control(IDC_PORT)).name, L"选择连接端口");
+  Click(IDC_CLOSE_CAMERA);
+  EXPECT_EQ(ReadAccessible(Control(IDC_STATUS_ICON)).name, L"未连接");
+  EXPECT_EQ(ReadAccessible(Control(IDC_STATUS_TEXT)).name, L"摄像机状态：未打开或无设备连接");
+}
+
+struct ToolTipSearch {
+  HWND owner;
+  HWND found;
+};
+
+BOOL CALLBACK VisitForToolTips(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<ToolTipSearch*>(context);
+  wchar_t className[32] = L"";
+  GetClassNameW(window, className, 32);
+  if (std::wstring(className) == L"tooltips_class32" && GetWindow(window, GW_OWNER) == search->owner) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindToolTips(HWND owner) {
+  ToolTipSearch search{owner, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), &VisitForToolTips, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The tips the Qt window shows on the two fields, from the same strings.
+TEST_F(Win32Window, GainAndExposureFieldsHaveTheirTips) {
+  HWND tips = FindToolTips(window);
+  ASSERT_NE(tips, nullptr);
+  EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 2);
+  for (const auto& [id, want] : {std::pair{IDC_GAIN, kGainTip}, std::pair{IDC_EXPOSURE, kExposureTip}}) {
+    wchar_t text[512] = L"";
+    TTTOOLINFOW tool = {};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = window;
+    tool.uId = reinterpret_cast<UINT_PTR>(Control(id));
+    tool.lpszText = text;
+    SendMessageW(tips, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_STREQ(text, want) << id;
+  }
+}
+
+// The cursor a message box is shown under, and the one the panel asks for
+// when the mouse moves over it meanwhile: the arrow, then the wait cursor
+// again until the action ends.
+TEST_F(Win32Window, BoxUnderTheBusyCursorKeepsTheArrowOverThePanel) {
+  HCURSOR shown = nullptr, overPanel = nullptr;
+  dlg->setMessagePresenter([&](const std::wstring& text) {
+    messages.push_back(text);
+    shown = GetCursor();
+    SetCursor(SystemCursor(32514));
+    SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    overPanel = GetCursor();
+  });
+  HCURSOR after = nullptr;
+  dlg->ShowBusyCursor();
+  dlg->ShowMessage("设置增益失败");
+  after = GetCursor();
+  SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  const HCURSOR afterOverPanel = GetCursor();
+  dlg->ShowNormalCursor();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(shown, SystemCursor(32512));
+  EXPECT_EQ(overPanel, SystemCursor(32512));
+  EXPECT_EQ(after, SystemCursor(32514));
+  EXPECT_EQ(afterOverPanel, SystemCursor(32514));
+}
+
+// The real box over a busy panel: the mouse over the panel, which the box
+// has disabled, shows the arrow.
+TEST(Win32MessageBox, ShowsTheArrowOverABusyPanel) {
+  EventLog log;
+  ScriptedCamera camera(log);
+  LoaderLog loaderLog;
+  CameraDriver driver(camera.MakeLoader(loaderLog), "scripted");
+  CameraExampleDlg dlg(driver);
+  ASSERT_NE(dlg.Create(), nullptr);
+  HWND panel = dlg.window();
+  HCURSOR overPanel = nullptr;
+  ModalWatcher watcher(panel, [&](HWND box) {
+    SendMessageW(panel, WM_SETCURSOR, reinterpret_cast<WPARAM>(panel), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    overPanel = GetCursor();
+    SendMessageW(box, WM_COMMAND, IDOK, 0);
+    return true;
+  });
+  dlg.ShowBusyCursor();
+  dlg.ShowMessage("设置增益失败");
+  const HCURSOR after = GetCursor();
+  dlg.ShowNormalCursor();
+  EXPECT_TRUE(watcher.done());
+  EXPECT_EQ(overPanel, SystemCursor(32512));
+  EXPECT_EQ(after, SystemCursor(32514));
+}
+
+// No tab stop reaches the radios; the arrow keys move through the dialog
+// manager's group, which runs from "连续" to "恢复出厂设置": Down from the
+// last tab stop reaches "连续" without choosing, and each radio the arrows
+// move to after that is chosen and sent at once.
+TEST_F(Win32Window, RadiosAreReachedWithTheArrowKeysFromTheLastButton) {
+  ChoosePort(0);
+  ASSERT_TRUE(Checked(IDC_MODE_CONTINUOUS));
+  Focus(IDC_FACTORY);
+  log.clear();
+  Key(VK_DOWN);
+  EXPECT_EQ(GetFocus(), Control(IDC_MODE_CONTINUOUS));
+  EXPECT_TRUE(log.empty());
+  Key(VK_DOWN);
+  EXPECT_EQ(GetFocus(), Control(IDC_MODE_EDGE_TRIGGER));
+  EXPECT_TRUE(Checked(IDC_MODE_EDGE_TRIGGER));
+  EXPECT_TRUE(Logged("Set(2,2,0)"));
+  log.clear();
+  Key(VK_UP);
+  EXPECT_TRUE(Checked(IDC_MODE_CONTINUOUS));
+  EXPECT_TRUE(Logged("Set(2,1,0)"));
 }
 
 }  // namespace

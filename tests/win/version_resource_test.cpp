@@ -64,7 +64,9 @@ TEST(VersionResource, EveryStringIsThere) {
 }
 
 TEST(StringTable, MatchesTheTextsTheWindowUses) {
-  for (int id : {IDS_ABOUTBOX, IDS_ENTER_WHOLE_NUMBER, IDS_GAIN_TIP, IDS_EXPOSURE_TIP}) {
+  for (auto* entry = zelcam::res::StringResourcesBegin(); entry != zelcam::res::StringResourcesEnd();
+       ++entry) {
+    const int id = entry->id;
     wchar_t text[256] = {};
     ASSERT_GT(LoadStringW(GetModuleHandleW(nullptr), static_cast<UINT>(id), text, 256), 0) << id;
     char utf8[512] = {};

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "ui/qt/accessible_names.h"
 #include "ui/qt/dialog_font.h"
 #include "res/resource_ids.h"
 
@@ -144,6 +145,7 @@ BuiltDialog BuildDialog(QDialog& dialog, int templateId) {
   dialog.setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
   dialog.setWindowFlags(WindowFlagsFor(dialogTemplate.styles));
   const DialogUnits units(font);
+  UseComboBoxAccessibleNames();
 
   QWidget* previousTabStop = nullptr;
   for (std::size_t i = 0; i < dialogTemplate.controlCount; ++i) {
@@ -155,6 +157,8 @@ BuiltDialog BuildDialog(QDialog& dialog, int templateId) {
       widget->setObjectName(QString::number(control.id));
       built.add(control.id, widget);
     }
+    SetAccessibleName(*widget, templateId, control.id, QString::fromUtf8(control.text), control.iconId);
+    SetControlTip(*widget, templateId, control.id);
     widget->setGeometry(Placement(control, widget, units));
     if (control.styles & res::kTabStop) {
       widget->setFocusPolicy(Qt::StrongFocus);

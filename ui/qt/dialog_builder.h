@@ -29,7 +29,8 @@ inline constexpr char kControlIdProperty[] = "controlId";
 // Lays the controls of template templateId out on dialog in dialog units of its font,
 // in template order (which is also the tab order), fixes its size and sets
 // its caption and window decorations. Controls with an id are named by it
-// ("1000") and carry it in kControlIdProperty.
+// ("1000") and carry it in kControlIdProperty; they get their accessible
+// names and tooltips from the table in res/.
 // An id without a template builds nothing.
 BuiltDialog BuildDialog(QDialog& dialog, int templateId);
 

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 
+#include "ui/qt/accessible_names.h"
 #include "ui/qt/dialog_builder.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
@@ -28,17 +29,13 @@ namespace {
 
 QString ResourceString(int id) { return QString::fromUtf8(zelcam::res::LoadResourceString(id)); }
 
-// The platform's message box: one acknowledge button, the arrow cursor
-// while it is up even when a busy cursor is in force around it.
+// The platform's message box: one acknowledge button.
 void ShowMessageBox(QWidget* parent, const QString& text) {
-  const bool busy = QApplication::overrideCursor() != nullptr;
-  if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
   // Every box the panel shows asks the user to look at something.
   QMessageBox box(QMessageBox::Warning, parent->windowTitle(), text, QMessageBox::Ok, parent);
   box.setFont(parent->font());
   box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
   box.exec();
-  if (busy) QApplication::restoreOverrideCursor();
 }
 
 }  // namespace
@@ -74,9 +71,6 @@ void CameraExampleDlg::OnInitDialog() {
   gainEntry = built.control<QLineEdit>(IDC_GAIN);
   exposureEntry = built.control<QLineEdit>(IDC_EXPOSURE);
   statusLine = built.control<QLabel>(IDC_STATUS_TEXT);
-  // The limits, from the string table: no driver call.
-  gainEntry->setToolTip(ResourceString(IDS_GAIN_TIP));
-  exposureEntry->setToolTip(ResourceString(IDS_EXPOSURE_TIP));
   DoDataExchange(false);  // neither choice, "0" in both entries, no status
 
   control_.Start();
@@ -181,6 +175,9 @@ void CameraExampleDlg::SetFrameRateSelection(int index) {
 
 void CameraExampleDlg::ShowStatusIcon(StatusIcon icon) {
   statusIcon->setPixmap(ResourcePixmap(static_cast<int>(icon)));
+  // Not by colour alone: a screen reader says which.
+  zelcam::ui::SetAccessibleName(*statusIcon, IDD_CONTROL_WINDOW, IDC_STATUS_ICON, {},
+                                static_cast<int>(icon));
 }
 
 bool CameraExampleDlg::ReadFields() { return DoDataExchange(true); }
@@ -192,14 +189,23 @@ void CameraExampleDlg::ShowBusyCursor() { QApplication::setOverrideCursor(Qt::Wa
 void CameraExampleDlg::ShowNormalCursor() { QApplication::restoreOverrideCursor(); }
 
 void CameraExampleDlg::ShowMessage(const std::string& text) {
-  presenter_(QString::fromStdString(text));
+  PresentMessage(QString::fromStdString(text));
+}
+
+void CameraExampleDlg::PresentMessage(const QString& text) {
+  // A box waits for the user, not for the camera: the arrow while it is up,
+  // even when a busy cursor is in force around it.
+  const bool busy = QApplication::overrideCursor() != nullptr;
+  if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  presenter_(text);
+  if (busy) QApplication::restoreOverrideCursor();
 }
 
 bool CameraExampleDlg::ReadWholeNumber(QLineEdit* field, int32_t& value) {
   bool ok = false;
   const int parsed = field->text().trimmed().toInt(&ok, 10);
   if (!ok) {
-    presenter_(ResourceString(IDS_ENTER_WHOLE_NUMBER));
+    PresentMessage(ResourceString(IDS_ENTER_WHOLE_NUMBER));
     field->setFocus();
     field->selectAll();
     return false;
@@ -227,5 +233,6 @@ bool CameraExampleDlg::DoDataExchange(bool saveAndValidate) {
   gainEntry->setText(QString::number(display_.gain));
   exposureEntry->setText(QString::number(display_.exposureUs));
   statusLine->setText(QString::fromStdString(display_.statusText));
+  zelcam::ui::SetAccessibleName(*statusLine, IDD_CONTROL_WINDOW, IDC_STATUS_TEXT, statusLine->text());
   return true;
 }

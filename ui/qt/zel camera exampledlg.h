@@ -76,6 +76,8 @@ class CameraExampleDlg : public QDialog, public zelcam::ControlView {
   // The data transfer: controls into the display values, or back.
   bool DoDataExchange(bool saveAndValidate);
   bool ReadWholeNumber(QLineEdit* field, int32_t& value);
+  // Every box goes through here: the presenter, under the arrow cursor.
+  void PresentMessage(const QString& text);
 
   zelcam::DisplayValues display_;
   zelcam::CameraControl control_;

@@ -141,6 +141,8 @@ BOOL CameraExampleDlg::OnInitDialog() {
   frameRateCombo = GetDlgItem(window_, IDC_FRAME_RATE);
   statusIcon = GetDlgItem(window_, IDC_STATUS_ICON);
   SendMessageW(portCombo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  accessibleNames_.Attach(window_, IDD_CONTROL_WINDOW);
+  tips_.Attach(window_, IDD_CONTROL_WINDOW);
 
   if (HMENU systemMenu = GetSystemMenu(window_, FALSE)) {
     const std::wstring about = ResourceText(IDS_ABOUTBOX);
@@ -245,8 +247,8 @@ StatusIcon CameraExampleDlg::ConnectionIcon() const {
 
 bool CameraExampleDlg::OnSetCursor() {
   if (!busy_) return false;
-  // Keeps the wait cursor while a driver call is under way, when a message
-  // box or a repaint lets the mouse be looked at.
+  // Keeps the wait cursor while a driver call is under way, when a repaint
+  // lets the mouse be looked at (a message box clears busy_ while it is up).
   SetCursor(LoadCursorW(nullptr, kWaitCursor));
   SetWindowLongPtrW(window_, DWLP_MSGRESULT, TRUE);
   return true;
@@ -294,6 +296,8 @@ void CameraExampleDlg::SetFrameRateSelection(int index) {
 void CameraExampleDlg::ShowStatusIcon(StatusIcon icon) {
   HICON picture = LoadResourceIcon(instance_, static_cast<int>(icon), 0);
   SendMessageW(statusIcon, STM_SETICON, reinterpret_cast<WPARAM>(picture), 0);
+  // Not by colour alone: a screen reader says which.
+  accessibleNames_.Update(IDC_STATUS_ICON, L"", static_cast<int>(icon));
 }
 
 bool CameraExampleDlg::ReadFields() { return DoDataExchange(true); }
@@ -310,12 +314,21 @@ void CameraExampleDlg::ShowNormalCursor() {
   SetCursor(LoadCursorW(nullptr, kArrowCursor));
 }
 
-void CameraExampleDlg::ShowMessage(const std::string& text) { presenter_(Utf8ToWide(text)); }
+void CameraExampleDlg::ShowMessage(const std::string& text) { PresentMessage(Utf8ToWide(text)); }
+
+void CameraExampleDlg::PresentMessage(const std::wstring& text) {
+  // A box waits for the user, not for the camera: the arrow while it is up,
+  // then the wait cursor again until the action ends.
+  const bool busy = busy_;
+  if (busy) ShowNormalCursor();
+  presenter_(text);
+  if (busy) ShowBusyCursor();
+}
 
 bool CameraExampleDlg::ReadWholeNumber(int id, int32_t& value) {
   HWND field = GetDlgItem(window_, id);
   if (ParseWholeNumber(ControlText(field), value)) return true;
-  presenter_(ResourceText(IDS_ENTER_WHOLE_NUMBER));
+  PresentMessage(ResourceText(IDS_ENTER_WHOLE_NUMBER));
   SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field), TRUE);
   SendMessageW(field, EM_SETSEL, 0, -1);
   return false;
@@ -336,5 +349,6 @@ bool CameraExampleDlg::DoDataExchange(bool saveAndValidate) {
   SetDlgItemTextW(window_, IDC_GAIN, std::to_wstring(display_.gain).c_str());
   SetDlgItemTextW(window_, IDC_EXPOSURE, std::to_wstring(display_.exposureUs).c_str());
   SetDlgItemTextW(window_, IDC_STATUS_TEXT, Utf8ToWide(display_.statusText).c_str());
+  accessibleNames_.Update(IDC_STATUS_TEXT, Utf8ToWide(display_.statusText));
   return true;
 }

@@ -16,6 +16,9 @@
 #include "control/camera_control.h"
 #include "control/control_view.h"
 #include "control/display_values.h"
+#include "ui/win32/accessible_names.h"
+#include "ui/win32/com_apartment.h"
+#include "ui/win32/control_tips.h"
 
 class AboutDlg {
  public:
@@ -85,7 +88,10 @@ class CameraExampleDlg : public zelcam::ControlView {
   // The data transfer: controls into the display values, or back.
   bool DoDataExchange(bool saveAndValidate);
   bool ReadWholeNumber(int id, int32_t& value);
+  // Every box goes through here: the presenter, under the arrow cursor.
+  void PresentMessage(const std::wstring& text);
 
+  zelcam::win32::ComApartment com_;  // first in, last out
   zelcam::DisplayValues display_;
   zelcam::CameraControl control_;
   MessagePresenter presenter_;
@@ -95,6 +101,8 @@ class CameraExampleDlg : public zelcam::ControlView {
   bool modal_ = false;
   bool busy_ = false;
   std::optional<INT_PTR> result_;
+  zelcam::win32::AccessibleNames accessibleNames_;
+  zelcam::win32::ControlTips tips_;
 
   HWND window_ = nullptr;
   HWND portCombo = nullptr;
