@@ -35,10 +35,10 @@ if ! $native_only; then
       exit 1
     fi
   fi
-  ensure_packages "${BUILD_PACKAGES[@]}" desktop-file-utils g++-mingw-w64-i686 wine wine32 \
+  ensure_packages "${BUILD_PACKAGES[@]}" desktop-file-utils man-db g++-mingw-w64-i686 wine wine32 \
     fonts-wine locales xvfb xauth dbus at-spi2-core python3-pyatspi
 else
-  ensure_packages "${BUILD_PACKAGES[@]}" desktop-file-utils xvfb dbus at-spi2-core python3-pyatspi
+  ensure_packages "${BUILD_PACKAGES[@]}" desktop-file-utils man-db xvfb dbus at-spi2-core python3-pyatspi
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)

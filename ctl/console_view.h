@@ -1,6 +1,7 @@
 // The camera control's window, for a terminal: the "user" is the command
 // line, so the typed values are set by the tool before each action, and a
-// message box becomes a message the tool reports.
+// message box marks the action as refused; the tool then says in its own
+// words what happened.
 #ifndef ZELCAM_CTL_CONSOLE_VIEW_H
 #define ZELCAM_CTL_CONSOLE_VIEW_H
 

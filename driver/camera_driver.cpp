@@ -1,12 +1,13 @@
 #include "driver/camera_driver.h"
 
 #include <cstdio>
-#include <sstream>
+#include <cstdint>
 #include <string>
 #include <type_traits>
 #include <utility>
 
 #include "driver/driver_library_name.h"
+#include "driver/zelcamera_params.h"
 
 namespace zelcam {
 
@@ -65,17 +66,31 @@ EntryAddress CameraDriver::GetEntry(const char* name) {
 
 namespace {
 
+// Every address the same way on every platform: 0x and lower-case hex.
+std::string AddressText(uintptr_t address) {
+  if (address == 0) return "null";
+  char text[2 + 2 * sizeof address + 1];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(address));
+  return text;
+}
+
 template <typename Value>
 std::string TraceText(Value value) {
   if constexpr (std::is_pointer_v<Value>) {
-    if (value == nullptr) return "null";
-    if constexpr (std::is_same_v<Value, const char*>) return std::string("\"") + value + "\"";
-    std::ostringstream text;
-    text << static_cast<const void*>(value);
-    return text.str();
+    if constexpr (std::is_same_v<Value, const char*>) {
+      if (value != nullptr) return std::string("\"") + value + "\"";
+    }
+    return AddressText(reinterpret_cast<uintptr_t>(value));
   } else {
     return std::to_string(value);
   }
+}
+
+// The value of a record-wide parameter id is the record's address.
+std::string ParamValueText(int32_t id, ZelCamValue value) {
+  if (id == ZELCAM_PARAM_ALL || id == ZELCAM_PARAM_FACTORY)
+    return AddressText(static_cast<uintptr_t>(value));
+  return std::to_string(value);
 }
 
 #if defined(_MSC_VER)
@@ -91,6 +106,17 @@ ZELCAM_NOINLINE void TraceCall(DriverCallObserver& observer, DriverEntry which, 
   std::string arguments;
   ((arguments += (arguments.empty() ? "" : ", ") + TraceText(args)), ...);
   observer.OnCall(which, arguments, missing ? "missing entry" : TraceText(result));
+}
+
+// Set and get: the value is an address for the record-wide ids.
+template <typename Result>
+ZELCAM_NOINLINE void TraceCall(DriverCallObserver& observer, DriverEntry which, bool missing,
+                               Result result, ZelCamHandle camera, int32_t id, ZelCamValue value,
+                               int16_t option) {
+  observer.OnCall(which,
+                  TraceText(camera) + ", " + std::to_string(id) + ", " + ParamValueText(id, value) +
+                      ", " + std::to_string(option),
+                  missing ? "missing entry" : TraceText(result));
 }
 
 }  // namespace

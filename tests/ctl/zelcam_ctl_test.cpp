@@ -46,12 +46,17 @@ class ZelcamCtl : public ::testing::Test {
 
   // Runs zelcam-ctl with arguments; the driver is the stand-in, COM1 the
   // emulator's camera, COM3 nothing.
-  Outcome Ctl(const std::vector<std::string>& arguments, bool withLibrary = true) {
-    const std::string out = folder / "out", err = folder / "err";
+  // Runs in the folder; standard output goes to outputTo when given.
+  Outcome Ctl(const std::vector<std::string>& arguments, bool withLibrary = true,
+              const std::string& outputTo = "") {
+    const std::string out = outputTo.empty() ? folder / "out" : outputTo, err = folder / "err";
     const pid_t pid = fork();
     if (pid == 0) {
+      if (chdir(folder.path().c_str()) != 0) _exit(125);
       setenv("ZELCAM_COM1", (folder / "com1").c_str(), 1);
+      setenv("ZELCAM_COM2", (folder / "com2").c_str(), 1);
       setenv("ZELCAM_COM3", (folder / "none").c_str(), 1);
+      setenv("ZELCAM_COM4", (folder / "none").c_str(), 1);
       if (withLibrary) {
         setenv("LD_LIBRARY_PATH", ZELCAM_STANDIN_FOLDER, 1);
       } else {
@@ -66,7 +71,8 @@ class ZelcamCtl : public ::testing::Test {
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, outputTo.empty() ? ReadFile(out) : "",
+            ReadFile(err)};
   }
 
   TemporaryFolder folder;
@@ -117,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, ZelcamCtlSet,
     ::testing::Values(
         SetCase{"Gain", {"gain=500"}, {"gain       500"}},
+        SetCase{"LowestGain", {"gain=0"}, {"gain       0"}},
+        SetCase{"HighestGain", {"gain=1023"}, {"gain       1023"}},
         SetCase{"ExposureToWholeLines", {"exposure=20009"}, {"exposure   20000 us (1000 lines)"}},
         SetCase{"ExposureClampedToTheMaximum", {"exposure=999999"}, {"exposure   32320 us (1616 lines)"}},
         SetCase{"EdgeTriggerRaisesAShortExposure",
@@ -166,12 +174,17 @@ TEST_F(ZelcamCtl, NoCameraOrNoLibraryExitsWith3AndSaysWhy) {
 // call appears.
 TEST_F(ZelcamCtl, BadArgumentsExitWith2BeforeAnyDriverCall) {
   const std::vector<std::vector<std::string>> cases = {
-      {"COM5", "show"},          {"com1", "show"},           {"COM1"},
+      {"COM5", "show"},          {"com5", "show"},           {"COM1"},
       {"COM1", "blink"},         {"COM1", "set"},            {"COM1", "set", "gain=1024"},
       {"COM1", "set", "gain=-1"}, {"COM1", "set", "gain=12x"}, {"COM1", "set", "gain=1e3"},
       {"COM1", "set", "exposure=2.5"}, {"COM1", "set", "mode=fast"}, {"COM1", "set", "rate=45"},
       {"COM1", "set", "colour=red"}, {"COM1", "set", "gain"},  {"COM1", "show", "gain=5"},
-      {"--bogus", "COM1", "show"}, {"COM1", "set", "gain=5", "rate=33"}};
+      {"--bogus", "COM1", "show"}, {"COM1", "set", "gain=5", "rate=33"},
+      {"COM1", "set", "exposure=2147483648"}, {"COM1", "set", "gain=+5"},
+      {"COM1", "set", "gain= 5"},  {"COM1", "get"},          {"COM1", "get", "colour"},
+      {"COM1", "get", "gain", "mode"}, {"COM1", "save"},     {"COM1", "load", "a", "b"},
+      {"COM1", "list"},          {"list", "COM1"},           {"--any-type", "COM1", "show"},
+      {"--", "--json", "COM1", "show"}};
   for (std::vector<std::string> arguments : cases) {
     arguments.insert(arguments.begin(), "--trace");
     const Outcome bad = Ctl(arguments);
@@ -190,6 +203,107 @@ TEST_F(ZelcamCtl, TraceShowsEveryDriverCall) {
                            "trace: zelCamSetConfigParam(", ", 1, 12, 0) = 1",
                            "trace: zelCamCloseCamera("})
     EXPECT_NE(traced.err.find(call), std::string::npos) << call << "\n" << traced.err;
+}
+
+TEST_F(ZelcamCtl, PortsInAnyCaseAndTheEndOfOptions) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"com1", "show"}, {"Com1", "show"}, {"--", "COM1", "show"}, {"--json", "--", "cOm1", "show"}};
+  for (const std::vector<std::string>& arguments : cases) {
+    const Outcome shown = Ctl(arguments);
+    EXPECT_EQ(shown.exitCode, 0) << arguments[0] << " " << arguments[1] << ": " << shown.err;
+    EXPECT_NE(shown.out.find("COM1"), std::string::npos) << "the driver's own name: " << shown.out;
+  }
+  // After --, a file name that looks like an option is a file name.
+  const Outcome saved = Ctl({"COM1", "save", "--", "--odd.json"});
+  EXPECT_EQ(saved.exitCode, 0) << saved.err;
+  EXPECT_NE(ReadFile(folder / "--odd.json").find("\"zelcam-settings\""), std::string::npos);
+}
+
+TEST_F(ZelcamCtl, GetPrintsTheBareValue) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"gain", "64"}, {"exposure", "20000"}, {"rate", "30"}, {"mode", "continuous"},
+      {"type", "ZC-L2048"}, {"version", "0x103"}};
+  for (const auto& [name, value] : cases) {
+    const Outcome got = Ctl({"COM1", "get", name});
+    EXPECT_EQ(got.exitCode, 0) << name << ": " << got.err;
+    EXPECT_EQ(got.out, value + "\n") << name;
+  }
+}
+
+TEST_F(ZelcamCtl, AClampedValueIsSaidOnStderrAndStillExits0) {
+  const Outcome set = Ctl({"COM1", "set", "exposure=999999999"});
+  EXPECT_EQ(set.exitCode, 0) << set.err;
+  EXPECT_NE(set.err.find("zelcam-ctl: exposure=999999999: the camera keeps 32320 us\n"),
+            std::string::npos)
+      << set.err;
+  const Outcome exact = Ctl({"COM1", "set", "exposure=20000", "gain=7"});
+  EXPECT_EQ(exact.err, "") << "nothing to say when the camera keeps what was asked";
+}
+
+// A settings file saved from one camera makes another of its type the same.
+TEST_F(ZelcamCtl, ASettingsFileCarriesOneCamerasSettingsToAnother) {
+  emulator.Stop();
+  ASSERT_TRUE(StartEmulator({"--camera", "COM2=ZC-L2048", "--link", "COM2=" + (folder / "com2")}));
+  ASSERT_EQ(Ctl({"COM1", "set", "mode=edge", "rate=40", "exposure=20000", "gain=300"}).exitCode, 0);
+  const Outcome saved = Ctl({"COM1", "save", "line.json"});
+  ASSERT_EQ(saved.exitCode, 0) << saved.err;
+  const Outcome before = Ctl({"COM2", "show"});
+  const Outcome loaded = Ctl({"COM2", "load", "line.json"});
+  EXPECT_EQ(loaded.exitCode, 0) << loaded.err;
+  EXPECT_EQ(loaded.err, "");
+  std::string first = Ctl({"COM1", "show"}).out, second = Ctl({"COM2", "show"}).out;
+  EXPECT_NE(before.out.substr(before.out.find('\n')), first.substr(first.find('\n')))
+      << "the second camera started out different";
+  EXPECT_EQ(second.substr(second.find('\n')), first.substr(first.find('\n')));
+}
+
+TEST_F(ZelcamCtl, AFileFromAnotherTypeIsRefusedUnlessAsked) {
+  emulator.Stop();
+  ASSERT_TRUE(StartEmulator({"--camera", "COM2=ZC-L4096", "--link", "COM2=" + (folder / "com2")}));
+  ASSERT_EQ(Ctl({"COM1", "save", "line.json"}).exitCode, 0);
+  const Outcome refused = Ctl({"COM2", "load", "line.json"});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.err.find("0x2048"), std::string::npos) << refused.err;
+  EXPECT_EQ(Ctl({"--any-type", "COM2", "load", "line.json"}).exitCode, 0);
+}
+
+TEST_F(ZelcamCtl, ListShowsWhichPortsHaveACamera) {
+  const Outcome listed = Ctl({"list"});
+  EXPECT_EQ(listed.exitCode, 0) << listed.err;
+  EXPECT_EQ(listed.out.substr(0, listed.out.find('\n') + 1),
+            "COM1  ZC-L2048 (type code 0x2048, version code 0x103)\n");
+  for (const char* port : {"COM2  no camera (driver error 2)\n", "COM3  no camera", "COM4  no camera"})
+    EXPECT_NE(listed.out.find(port), std::string::npos) << port << "\n" << listed.out;
+  const Outcome json = Ctl({"--json", "list"});
+  EXPECT_EQ(json.out.rfind("[{\"port\": \"COM1\", \"type\": \"ZC-L2048\", \"type_code\": 8264, ", 0), 0u)
+      << json.out;
+  emulator.Stop();
+  const Outcome none = Ctl({"list"});
+  EXPECT_EQ(none.exitCode, 3);
+  EXPECT_EQ(none.out.find("type code"), std::string::npos) << none.out;
+}
+
+// A script must learn that its output went nowhere.
+TEST_F(ZelcamCtl, AFailedWriteToStandardOutputExits1) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"COM1", "show"}, {"--json", "COM1", "show"}, {"COM1", "get", "gain"}, {"COM1", "save", "-"},
+      {"list"}, {"--help"}, {"--version"}};
+  for (const std::vector<std::string>& arguments : cases) {
+    const Outcome full = Ctl(arguments, true, "/dev/full");
+    EXPECT_EQ(full.exitCode, 1) << arguments[0];
+    EXPECT_NE(full.err.find("zelcam-ctl: cannot write the output: "), std::string::npos)
+        << arguments[0] << ": " << full.err;
+  }
+  const Outcome file = Ctl({"COM1", "save", "/dev/full"});
+  EXPECT_EQ(file.exitCode, 1);
+  EXPECT_NE(file.err.find("/dev/full: cannot write the settings file"), std::string::npos) << file.err;
+}
+
+TEST_F(ZelcamCtl, HelpDocumentsThePortVariablesAndTheDeadline) {
+  const Outcome help = Ctl({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* part : {"ZELCAM_COM1", "ZELCAM_TIMEOUT_MS", "/dev/ttyUSB0", "list", "--any-type", "--  "})
+    EXPECT_NE(help.out.find(part), std::string::npos) << part;
 }
 
 }  // namespace

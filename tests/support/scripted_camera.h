@@ -26,6 +26,7 @@ struct ScriptedCamera {
   int32_t typeCode = 21;
   const char* typeName = "ZC-1000";
   int32_t closeResult = 1;
+  int32_t opensLeft = -1;  // opens that succeed before the camera vanishes; -1: all
   int32_t getAllResult = 1;
   CameraParamBlock current{};  // what a full read copies out
   CameraParamBlock factory{};  // what a factory restore copies out
@@ -37,6 +38,12 @@ struct ScriptedCamera {
   int32_t microsecondsPerLine = 4;
   // false: CalExposeRange leaves both outputs as it finds them.
   bool rangeWritesOutputs = true;
+  // What CalExposeRange returns; anything but 1 leaves the outputs alone.
+  int32_t rangeResult = 1;
+  // true: a set that succeeds changes the record a full read copies out,
+  // except for the ids in ignoredSets (a camera that quietly keeps its own).
+  bool keepsSets = false;
+  std::set<int32_t> ignoredSets;
   // What the range outputs held when CalExposeRange was called.
   int32_t seenMinIn = -1;
   int32_t seenMaxIn = -1;
