@@ -11,6 +11,7 @@
 #include "ctl/console_view.h"
 #include "ctl/ctl_arguments.h"
 #include "ctl/driver_watch.h"
+#include "ctl/file_replace.h"
 #include "ctl/output_text.h"
 #include "ctl/settings_file.h"
 #include "driver/driver_library_name.h"
@@ -408,22 +409,10 @@ int Tool::Save() {
     out = text;  // with --json too: the file is the one object
     return kDone;
   }
-  errno = 0;
-  std::FILE* file = std::fopen(args_.file.c_str(), "wb");
-  int error = errno;
-  bool written = file != nullptr;
-  if (written && std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
-    written = false;
-    error = errno;
-  }
-  // A full disk may only show when the buffer is flushed.
-  if (file != nullptr && std::fclose(file) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (!written) {
-    Error(args_.file + ": cannot write the settings file: " +
-          (error != 0 ? std::strerror(error) : "write error"));
+  std::string error;
+  if (!zelcam::ctl::ReplaceFileContents(args_.file, text, error)) {
+    Error(args_.file + ": cannot write the settings file: " + error +
+          "; a file that was there is left as it was");
     JsonError();
     return kFailed;
   }

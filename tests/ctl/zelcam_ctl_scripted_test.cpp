@@ -42,6 +42,12 @@ class ScriptedCtl : public ::testing::Test {
     ProgramLaunch launch;
     launch.executable = ZELCAM_CTL_EXECUTABLE;
     launch.arguments = arguments;
+    if (!wrapper.empty()) {
+      launch.executable = wrapper.front();
+      launch.arguments.assign(wrapper.begin() + 1, wrapper.end());
+      launch.arguments.push_back(ZELCAM_CTL_EXECUTABLE);
+      launch.arguments.insert(launch.arguments.end(), arguments.begin(), arguments.end());
+    }
     launch.input = input;
     launch.folder = folder.path();
     launch.outputTo = outputTo;
@@ -63,6 +69,8 @@ class ScriptedCtl : public ::testing::Test {
 
   TemporaryFolder folder;
   std::string script = kCamera;
+  // A program that runs zelcam-ctl, its path and arguments following.
+  std::vector<std::string> wrapper;
 };
 
 // One JSON object, and nothing else, on standard output.
@@ -217,6 +225,35 @@ TEST_F(ScriptedCtl, SaveWritesTheSettingsFile) {
   const ProgramRun json = Ctl({"--json", "COM1", "save", folder / "again.json"});
   EXPECT_TRUE(OneJsonObject(json.out));
 }
+
+#if !defined(_WIN32)
+// A save that cannot be written whole keeps the file that was there: a
+// line's only copy of its settings is not lost to a failed save. Here a
+// file-size limit of 2 blocks stops the write part way, as a full disk
+// does: the camera's long type name makes the file larger than that, the
+// message on standard error is not.
+TEST_F(ScriptedCtl, AFailedSaveKeepsTheFileThatWasThere) {
+  script = "type ZC-" + std::string(3000, 'L') + "\ntype_code 8264\nrecord 300 2 500 3\n";
+  WriteWholeFile(folder / "line.json", kSaved);
+  wrapper = {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" \"$@\""};
+  const ProgramRun failed = Ctl({"COM1", "save", folder / "line.json"});
+  EXPECT_EQ(failed.exitCode, 1) << failed.err;
+  EXPECT_TRUE(Contains(failed.err, "cannot write the settings file")) << failed.err;
+  EXPECT_EQ(ReadWholeFile(folder / "line.json"), kSaved);
+  // Nothing half-written is left beside it.
+  ProgramLaunch list;
+  list.executable = "/bin/ls";
+  list.arguments = {"-A", folder.path()};
+  const ProgramRun listing = RunProgram(list);
+  EXPECT_EQ(listing.out.find("line.json."), std::string::npos) << listing.out;
+  wrapper.clear();
+  // A save that works replaces the file whole.
+  script = std::string(kCamera) + "record 64 1 1000 2\n";
+  const ProgramRun saved = Ctl({"COM1", "save", folder / "line.json"});
+  EXPECT_EQ(saved.exitCode, 0) << saved.err;
+  EXPECT_NE(ReadWholeFile(folder / "line.json"), kSaved);
+}
+#endif
 
 // A file applies as set would, work mode and rate first, then reads back.
 TEST_F(ScriptedCtl, LoadAppliesTheFileInOrderAndReadsBack) {
