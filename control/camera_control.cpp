@@ -67,12 +67,18 @@ void CameraControl::ShowRecord() {
   view_.SetFrameRateSelection(paramBlock_->frameRateIndex);
 }
 
-void CameraControl::ReadRange(int32_t& minLines, int32_t& maxLines) {
+bool CameraControl::ReadRange(int32_t& minLines, int32_t& maxLines) {
   // Zero unless the driver writes them, so a driver that leaves them alone
   // is never compared against garbage.
   minLines = 0;
   maxLines = 0;
-  driver_.CalExposeRange(cameraHandle_, &minLines, &maxLines);
+  // 0 is a failed read, as with the driver's other reads; so is a driver
+  // without the entry. Its outputs then mean nothing: clamping against them
+  // would send an exposure of 0 lines.
+  if (driver_.CalExposeRange(cameraHandle_, &minLines, &maxLines) != 0) return true;
+  ReportDriverError(ControlMessage::ReadExposureRangeFailed);
+  display_.exposureUs = driver_.CalExposeTime(cameraHandle_, paramBlock_->exposureLines);
+  return false;
 }
 
 void CameraControl::OnSelchangePort() {
@@ -130,10 +136,10 @@ void CameraControl::ChangeWorkMode(const ModeChoice& choice) {
     return;
   }
   int32_t minLines, maxLines;
-  ReadRange(minLines, maxLines);
+  const bool rangeKnown = ReadRange(minLines, maxLines);
   const int32_t exposure = paramBlock_->exposureLines;
   const bool outside = choice.clampToMaximum ? exposure > maxLines : exposure < minLines;
-  if (outside) {
+  if (rangeKnown && outside) {
     const int32_t bound = choice.clampToMaximum ? maxLines : minLines;
     paramBlock_->exposureLines = bound;
     display_.exposureUs = driver_.CalExposeTime(cameraHandle_, bound);
@@ -154,7 +160,11 @@ void CameraControl::OnApplyExposure() {
   view_.ReadFields();
   if (cameraHandle_ == nullptr) return;
   int32_t minLines, maxLines;
-  ReadRange(minLines, maxLines);
+  if (!ReadRange(minLines, maxLines)) {
+    busy.Restore();
+    view_.Refresh();
+    return;
+  }
   int32_t lines = driver_.CalExposeLine(cameraHandle_, display_.exposureUs);
   if (lines < minLines) {
     lines = minLines;
@@ -180,10 +190,10 @@ void CameraControl::OnSelchangeFrameRate() {
                              kOptionNone) != 1)
     ReportDriverError(ControlMessage::SetFrameRateFailed);
   int32_t minLines, maxLines;
-  ReadRange(minLines, maxLines);
   // Only the shown time follows the new range; the exposure itself is sent
   // when the user applies it.
-  if (driver_.CalExposeLine(cameraHandle_, display_.exposureUs) > maxLines)
+  if (ReadRange(minLines, maxLines) &&
+      driver_.CalExposeLine(cameraHandle_, display_.exposureUs) > maxLines)
     display_.exposureUs = driver_.CalExposeTime(cameraHandle_, maxLines);
   busy.Restore();
   view_.Refresh();

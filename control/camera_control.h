@@ -60,7 +60,10 @@ class CameraControl {
   void ReportDriverError(ControlMessage failedAction);
   // The record's settings into the display values and the frame-rate list.
   void ShowRecord();
-  void ReadRange(int32_t& minLines, int32_t& maxLines);
+  // The exposure range for the current mode and frame rate. false when the
+  // driver could not tell it: the error is reported and the field shows the
+  // exposure the camera holds, and the caller sends no exposure.
+  bool ReadRange(int32_t& minLines, int32_t& maxLines);
   ZelCamValue RecordAddress() const;
 
   CameraDriver& driver_;

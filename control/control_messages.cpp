@@ -15,6 +15,7 @@ constexpr std::array<const char*, static_cast<std::size_t>(ControlMessage::Count
     "设置帧频失败",
     "设置增益失败",
     "恢复出厂设置失败",
+    "读取曝光时间范围失败，曝光时间未修改",
 };
 
 }  // namespace

@@ -20,6 +20,8 @@ enum class ControlMessage {
   SetFrameRateFailed,
   SetGainFailed,
   RestoreFactoryFailed,
+  // The exposure range could not be read, so no exposure was sent.
+  ReadExposureRangeFailed,
   Count
 };
 

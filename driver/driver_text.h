@@ -8,9 +8,9 @@
 
 namespace zelcam {
 
-// The driver's text as UTF-8; null gives an empty text. A byte that does not
-// decode becomes U+FFFD, so nothing the driver returns can garble what
-// follows it.
+// The driver's text as well-formed UTF-8, whatever the platform and the
+// locale; null gives an empty text. A byte that does not decode becomes
+// U+FFFD, so nothing the driver returns can garble what follows it.
 std::string DriverTextToUtf8(const char* text);
 
 #ifndef _WIN32

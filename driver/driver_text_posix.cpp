@@ -1,4 +1,5 @@
 #include "driver/driver_text.h"
+#include "driver/well_formed_utf8.h"
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -9,8 +10,6 @@
 
 namespace zelcam {
 namespace {
-
-constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
 struct IconvCloser {
   void operator()(iconv_t converter) const { iconv_close(converter); }
@@ -30,7 +29,7 @@ std::string AsciiOnly(const char* text) {
     if (static_cast<unsigned char>(*p) < 0x80)
       result += *p;
     else
-      result += kReplacement;
+      result += kUtf8Replacement;
   }
   return result;
 }
@@ -53,12 +52,14 @@ std::string DriverTextToUtf8(const char* text, const char* characterSet) {
     result.append(buffer, static_cast<size_t>(out - buffer));
     if (converted != static_cast<size_t>(-1) || errno == E2BIG) continue;
     // EILSEQ, or EINVAL for a sequence cut short by the end: skip one byte.
-    result += kReplacement;
+    result += kUtf8Replacement;
     ++in;
     --inLeft;
     iconv(converter.get(), nullptr, nullptr, nullptr, nullptr);
   }
-  return result;
+  // glibc's UTF-8 lets through what is not UTF-8 (lead bytes F5 to F7,
+  // values beyond U+10FFFF, five- and six-byte forms).
+  return WellFormedUtf8(result);
 }
 
 std::string DriverTextToUtf8(const char* text) {

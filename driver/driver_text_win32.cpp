@@ -1,4 +1,5 @@
 #include "driver/driver_text.h"
+#include "driver/well_formed_utf8.h"
 
 #include <windows.h>
 
@@ -18,7 +19,9 @@ std::string DriverTextToUtf8(const char* text) {
   std::string result(static_cast<size_t>(length), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), -1, result.data(), length, nullptr, nullptr);
   result.pop_back();  // the terminator
-  return result;
+  // Whatever the code page gave: Windows before Vista writes an unpaired
+  // surrogate as three bytes, which is not UTF-8.
+  return WellFormedUtf8(result);
 }
 
 }  // namespace zelcam

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "support/control_fixture.h"
 
@@ -116,39 +118,101 @@ INSTANTIATE_TEST_SUITE_P(Values, ApplyExposure,
                                            ExposureCase{40, 10, 40},       // at minimum
                                            ExposureCase{4000, 1000, 4000}));  // at maximum
 
-// A driver that says nothing about the range: the clamp works on zeros, so
-// the exposure goes to 0 lines, never to whatever the outputs held before.
-struct SilentRangeCase {
-  const char* name;
-  bool entryMissing;  // else the entry is there but leaves its outputs alone
-};
-
-std::ostream& operator<<(std::ostream& out, const SilentRangeCase& c) { return out << c.name; }
-
-class SilentRange : public ControlTest, public ::testing::WithParamInterface<SilentRangeCase> {};
-
-TEST_P(SilentRange, ClampsAgainstZeros) {
-  if (GetParam().entryMissing) {
-    camera.missingEntries.insert("zelCamCalExposeRange");
-  } else {
-    camera.rangeWritesOutputs = false;
-  }
+// A driver that reports success but says nothing about the range is
+// trusted: the clamp works on zeros, so the exposure goes to 0 lines, never
+// to whatever the outputs held before.
+TEST_F(ControlTest, SilentRangeClampsAgainstZeros) {
+  camera.rangeWritesOutputs = false;
   Connect();
   view.typed.exposureUs = 2000;
   control.OnApplyExposure();
-  if (!GetParam().entryMissing) {
-    EXPECT_EQ(camera.seenMinIn, 0);
-    EXPECT_EQ(camera.seenMaxIn, 0);
-  }
+  EXPECT_EQ(camera.seenMinIn, 0);
+  EXPECT_EQ(camera.seenMaxIn, 0);
   EXPECT_NE(std::find(log.begin(), log.end(), "Set(9,0,0)"), log.end());
   EXPECT_EQ(record().exposureLines, 0);
   EXPECT_EQ(view.shown.exposureUs, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Driver, SilentRange,
-                         ::testing::Values(SilentRangeCase{"LeavesTheOutputs", false},
-                                           SilentRangeCase{"LacksTheEntry", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// As with the driver's other reads, only 0 is a failure.
+TEST_F(ControlTest, RangeReadWithAnyOtherResultIsTrusted) {
+  camera.rangeResult = 2;
+  Connect();
+  view.typed.exposureUs = 99999;
+  control.OnApplyExposure();
+  EXPECT_EQ(log, (EventLog{"view:busy", "view:read", "Range", "ExposeLine(99999)", "Set(9,1000,0)",
+                           "ExposeTime(1000)", "view:normal", "view:refresh"}));
+  EXPECT_TRUE(view.messages.empty());
+}
+
+// A range read that fails, or a driver without the entry, tells nothing:
+// no exposure is sent, the failure is reported, and the field shows the
+// exposure the camera holds (250 lines, 1000 us), not the one typed or
+// shown before. The failing driver leaves outputs that would clamp in
+// either direction (minimum 5000, maximum 5) if they were believed.
+struct UnreadRangeCase {
+  const char* name;
+  Action action;
+  std::vector<std::string> before;  // the action's events up to the range read
+  bool entryMissing;                // else the entry is there and returns 0
+};
+
+std::ostream& operator<<(std::ostream& out, const UnreadRangeCase& c) { return out << c.name; }
+
+class UnreadRange : public ControlTest, public ::testing::WithParamInterface<UnreadRangeCase> {};
+
+TEST_P(UnreadRange, SendsNoExposureReportsItAndShowsTheCamerasExposure) {
+  const UnreadRangeCase& c = GetParam();
+  if (c.entryMissing) {
+    camera.missingEntries.insert("zelCamCalExposeRange");
+  } else {
+    camera.rangeResult = 0;
+    camera.minLines = 5000;
+    camera.maxLines = 5;
+  }
+  Connect();
+  display.exposureUs = 8000;  // shown, as after a frame-rate change
+  view.typed.exposureUs = 8000;
+  view.frameRate = 5;
+  (control.*c.action)();
+
+  EventLog expected = c.before;
+  if (!c.entryMissing) expected.push_back("Range");
+  expected.insert(expected.end(),
+                  {"LastError", "view:message", "ExposeTime(250)", "view:normal", "view:refresh"});
+  EXPECT_EQ(log, expected);
+  EXPECT_EQ(record().exposureLines, 250);
+  EXPECT_EQ(view.shown.exposureUs, 1000);
+  ASSERT_EQ(view.messages.size(), 1u);
+  EXPECT_EQ(view.messages[0].rfind(MessageText(ControlMessage::ReadExposureRangeFailed), 0), 0u)
+      << view.messages[0];
+  EXPECT_NE(view.messages[0].find("0x00001234"), std::string::npos) << view.messages[0];
+}
+
+const std::vector<std::string> kExposureStart{"view:busy", "view:read"};
+const std::vector<std::string> kContinuousStart{"view:busy", "Set(2,1,0)"};
+const std::vector<std::string> kEdgeStart{"view:busy", "Set(2,2,0)"};
+const std::vector<std::string> kFrameRateStart{"view:read", "view:busy", "view:rate?",
+                                               "Set(14,5,0)"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, UnreadRange,
+    ::testing::Values(
+        UnreadRangeCase{"ExposureRangeFails", &CameraControl::OnApplyExposure, kExposureStart, false},
+        UnreadRangeCase{"ExposureLacksTheEntry", &CameraControl::OnApplyExposure, kExposureStart,
+                        true},
+        UnreadRangeCase{"ContinuousRangeFails", &CameraControl::OnModeContinuous, kContinuousStart,
+                        false},
+        UnreadRangeCase{"ContinuousLacksTheEntry", &CameraControl::OnModeContinuous,
+                        kContinuousStart, true},
+        UnreadRangeCase{"EdgeTriggerRangeFails", &CameraControl::OnModeEdgeTrigger, kEdgeStart,
+                        false},
+        UnreadRangeCase{"EdgeTriggerLacksTheEntry", &CameraControl::OnModeEdgeTrigger, kEdgeStart,
+                        true},
+        UnreadRangeCase{"FrameRateRangeFails", &CameraControl::OnSelchangeFrameRate,
+                        kFrameRateStart, false},
+        UnreadRangeCase{"FrameRateLacksTheEntry", &CameraControl::OnSelchangeFrameRate,
+                        kFrameRateStart, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ControlTest, RefusedExposureIsReportedAndTheFieldShowsTheRecord) {
   Connect();

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "protocol/protocol.h"
+#include "serial/line_lock_posix.h"
 
 namespace zelcam::sim {
 
@@ -106,6 +108,25 @@ bool ReplaceLink(const std::string& target, const std::string& link, std::string
     return false;
   }
   return true;
+}
+
+// A driver claims a port with the line's lock and the terminal's exclusive
+// mode, and ends both when it closes. A driver that dies ends only the lock,
+// by the kernel's hand; the mode belongs to the terminal, which lives on as
+// long as the emulator holds it, and would refuse every later open but
+// root's. So the mode on and no lock held means nobody has the port: the
+// mode goes. A live driver sets the mode only once it holds the lock, and
+// one that took the lock while the mode was being ended gets it back.
+void EndExclusiveModeOfADeadDriver(int terminal) {
+#if !defined(TIOCGEXCL) || !defined(F_OFD_GETLK)
+  (void)terminal;  // no way to tell a dead driver's mode from a live one's
+#else
+  int exclusive = 0;
+  if (ioctl(terminal, TIOCGEXCL, &exclusive) != 0 || exclusive == 0) return;
+  if (LineLockedElsewhere(terminal)) return;
+  ioctl(terminal, TIOCNXCL);
+  if (LineLockedElsewhere(terminal)) ioctl(terminal, TIOCEXCL);
+#endif
 }
 
 }  // namespace
@@ -326,6 +347,7 @@ bool Emulator::AwaitDevice(Port& port, const volatile std::sig_atomic_t& stop) {
 
 void Emulator::ServePort(Port& port, const volatile std::sig_atomic_t& stop) {
   while (stop == 0) {
+    if (port.keepAliveFd >= 0) EndExclusiveModeOfADeadDriver(port.keepAliveFd);
     // How often the stop flag is looked at, or until the next reply is due,
     // to the microsecond: a paced reply is due in a millisecond or two.
     auto timeout = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::milliseconds(200));

@@ -16,6 +16,7 @@ enum class SerialResult {
   NotFound,    // no such device
   Denied,      // the device exists but this user may not open it
   NotSerial,   // the path is not a serial (terminal) device
+  Busy,        // another open holds the device, in this process or another
   Failed,      // any other error of the device, including a hang-up
 };
 
@@ -25,7 +26,9 @@ class SerialPort {
  public:
   virtual ~SerialPort() = default;
 
-  // Opens device raw at baud, with nothing pending in its input.
+  // Claims device for this open alone and opens it raw at baud, with
+  // nothing pending in its input. The claim ends with the port (or with the
+  // process); while it holds, every other open of the device is Busy.
   static SerialResult Open(const std::string& device, int baud,
                            std::unique_ptr<SerialPort>& port);
 

@@ -2,12 +2,14 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 
+#include "serial/line_lock_posix.h"
 #include "serial/serial_port.h"
 
 namespace zelcam::sim {
@@ -24,10 +26,32 @@ speed_t SpeedFor(int baud) {
   }
 }
 
+// Two programs on one line would read each other's replies. The claim is
+// the line's lock (see line_lock_posix.h), which also holds against root;
+// the terminal's exclusive mode then refuses even opens that never ask for
+// the lock (root alone may still open, and the lock stops our own).
+SerialResult ClaimDevice(int fd) {
+  switch (LockLine(fd)) {
+    case LineLock::Taken: break;
+    case LineLock::HeldElsewhere: return SerialResult::Busy;
+    case LineLock::Failed: return SerialResult::Failed;
+  }
+  if (ioctl(fd, TIOCEXCL) != 0) return SerialResult::Failed;
+  return SerialResult::Ok;
+}
+
+// The exclusive mode belongs to the terminal, not to this descriptor: a
+// terminal that outlives the close (a pseudo-terminal whose other end stays
+// open) would otherwise refuse every later open but root's.
+void ReleaseClaim(int fd) {
+  ioctl(fd, TIOCNXCL);
+  close(fd);
+}
+
 class PosixSerialPort final : public SerialPort {
  public:
   explicit PosixSerialPort(int fd) : fd_(fd) {}
-  ~PosixSerialPort() override { close(fd_); }
+  ~PosixSerialPort() override { ReleaseClaim(fd_); }
   PosixSerialPort(const PosixSerialPort&) = delete;
   PosixSerialPort& operator=(const PosixSerialPort&) = delete;
 
@@ -104,13 +128,22 @@ SerialResult SerialPort::Open(const std::string& device, int baud,
   const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENXIO || errno == ENODEV) return SerialResult::NotFound;
-    if (errno == EACCES || errno == EPERM || errno == EBUSY) return SerialResult::Denied;
+    // A terminal in exclusive mode: another program has the line.
+    if (errno == EBUSY) return SerialResult::Busy;
+    if (errno == EACCES || errno == EPERM) return SerialResult::Denied;
     return SerialResult::Failed;
   }
   termios settings{};
   if (!isatty(fd) || tcgetattr(fd, &settings) != 0) {
     close(fd);
     return SerialResult::NotSerial;
+  }
+  // Before anything touches the line: a second open must leave the first
+  // one's settings and unread replies alone.
+  if (const SerialResult claim = ClaimDevice(fd); claim != SerialResult::Ok) {
+    // Never clears the exclusive mode: that is the holder's.
+    close(fd);
+    return claim;
   }
   cfmakeraw(&settings);
   settings.c_cflag |= CLOCAL | CREAD;
@@ -121,7 +154,7 @@ SerialResult SerialPort::Open(const std::string& device, int baud,
   cfsetispeed(&settings, SpeedFor(baud));
   cfsetospeed(&settings, SpeedFor(baud));
   if (tcsetattr(fd, TCSANOW, &settings) != 0) {
-    close(fd);
+    ReleaseClaim(fd);
     return SerialResult::Failed;
   }
   tcflush(fd, TCIOFLUSH);

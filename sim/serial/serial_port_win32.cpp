@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <string>
 
 #include "serial/serial_port.h"
 
@@ -37,6 +39,40 @@ class Overlapped {
   OVERLAPPED overlapped_{};
 };
 
+// A device's claim among the programs that use this driver: a named object
+// that lives while a handle to it is open, so the claim ends with the port
+// or with the process. Windows itself refuses a second open of a COM port,
+// but Wine's serial layer lets two programs share one.
+class DeviceClaim {
+ public:
+  explicit DeviceClaim(const std::string& device) {
+    // Named by the device, as Windows names them: without case, and with
+    // no backslash, which a name may not hold.
+    std::string name = "Local\\zelcam-serial-";
+    for (char c : device) {
+      if (c == '\\') c = '/';
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      name += c;
+    }
+    handle_ = CreateMutexA(nullptr, FALSE, name.c_str());
+    taken_ = handle_ != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;
+  }
+  ~DeviceClaim() {
+    if (handle_ != nullptr) CloseHandle(handle_);
+  }
+  DeviceClaim(const DeviceClaim&) = delete;
+  DeviceClaim& operator=(const DeviceClaim&) = delete;
+  // Busy when another open holds the claim, Failed when none could be made.
+  SerialResult result() const {
+    if (handle_ == nullptr) return SerialResult::Failed;
+    return taken_ ? SerialResult::Ok : SerialResult::Busy;
+  }
+
+ private:
+  HANDLE handle_ = nullptr;
+  bool taken_ = false;
+};
+
 DWORD MillisecondsLeft(Clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left <= 0 ? 0 : static_cast<DWORD>(left);
@@ -44,7 +80,8 @@ DWORD MillisecondsLeft(Clock::time_point deadline) {
 
 class Win32SerialPort final : public SerialPort {
  public:
-  explicit Win32SerialPort(HANDLE handle) : handle_(handle) {}
+  Win32SerialPort(HANDLE handle, std::unique_ptr<DeviceClaim> claim)
+      : handle_(handle), claim_(std::move(claim)) {}
   ~Win32SerialPort() override {
     CancelIo(handle_);
     CloseHandle(handle_);
@@ -133,6 +170,7 @@ class Win32SerialPort final : public SerialPort {
   }
 
   HANDLE handle_;
+  std::unique_ptr<DeviceClaim> claim_;  // given up after the port is closed
   Overlapped io_;
   Overlapped wait_;
 };
@@ -141,14 +179,21 @@ class Win32SerialPort final : public SerialPort {
 
 SerialResult SerialPort::Open(const std::string& device, int baud,
                               std::unique_ptr<SerialPort>& port) {
+  // Before the device is touched: a second open leaves the first one's
+  // line alone.
+  auto claim = std::make_unique<DeviceClaim>(device);
+  if (claim->result() != SerialResult::Ok) return claim->result();
   HANDLE handle = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                               OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
       return SerialResult::NotFound;
+    // Opened without sharing, so a port that another open holds, in this
+    // process or another, refuses the next one; a COM port that exists
+    // and refuses an open is one that is in use.
     if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
-      return SerialResult::Denied;
+      return SerialResult::Busy;
     return SerialResult::Failed;
   }
   DCB dcb{};
@@ -184,7 +229,7 @@ SerialResult SerialPort::Open(const std::string& device, int baud,
     return SerialResult::Failed;
   }
   PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR);
-  auto opened = std::make_unique<Win32SerialPort>(handle);
+  auto opened = std::make_unique<Win32SerialPort>(handle, std::move(claim));
   if (!opened->ok()) return SerialResult::Failed;
   port = std::move(opened);
   return SerialResult::Ok;

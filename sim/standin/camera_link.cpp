@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <random>
 
 #include "standin/driver_errors.h"
 
@@ -21,6 +22,26 @@ DriverError ErrorForStatus(uint8_t status) {
     case Status::BadLength: return kErrProtocol;
   }
   return kErrProtocol;
+}
+
+// Where an open's sequence numbers start. A reply still on the line from an
+// earlier program (or an earlier open) carries that one's numbers; starting
+// where it started would take it for ours.
+uint8_t FirstSequence() {
+  const auto clock =
+      static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  uint64_t seed = clock;
+  try {
+    std::random_device device;
+    seed ^= (uint64_t{device()} << 32) | device();
+  } catch (...) {
+    // No random device: the clock alone still differs from open to open.
+  }
+  // Folded so that every bit of the seed moves the result.
+  seed ^= seed >> 33;
+  seed *= 0xff51afd7ed558ccdULL;
+  seed ^= seed >> 33;
+  return static_cast<uint8_t>(seed);
 }
 
 }  // namespace
@@ -41,7 +62,7 @@ LinkTiming LinkTimingFromEnvironment() {
 }
 
 CameraLink::CameraLink(std::unique_ptr<SerialPort> port, LinkTiming timing)
-    : port_(std::move(port)), timing_(timing) {}
+    : port_(std::move(port)), timing_(timing), nextSequence_(FirstSequence()) {}
 
 DriverError CameraLink::Transact(Command command, const std::vector<uint8_t>& request,
                                  std::vector<uint8_t>& reply) {

@@ -38,7 +38,7 @@ class CameraLink {
   std::unique_ptr<SerialPort> port_;
   LinkTiming timing_;
   FrameDecoder decoder_;
-  uint8_t nextSequence_ = 0;
+  uint8_t nextSequence_;  // starts from a value of each open's own
 };
 
 }  // namespace zelcam::sim

@@ -23,6 +23,7 @@ DriverError CameraSession::Open(int portNumber, std::shared_ptr<CameraSession>& 
   std::unique_ptr<SerialPort> port;
   switch (SerialPort::Open(DeviceForPort(portNumber), kDefaultBaudRate, port)) {
     case SerialResult::Ok: break;
+    case SerialResult::Busy: return kErrPortBusy;
     case SerialResult::Denied: return kErrPortDenied;
     case SerialResult::NotSerial: return kErrNotSerial;
     default: return kErrPortOpen;

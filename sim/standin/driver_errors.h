@@ -38,7 +38,7 @@ inline constexpr DriverErrorInfo kDriverErrors[] = {
     {kErrNone, "none", "no call has failed"},
     {kErrBadPortName, "bad port name", "the port name is not COM1, COM2, COM3 or COM4"},
     {kErrPortOpen, "port open failed", "the serial device of the port does not exist or cannot be opened"},
-    {kErrPortBusy, "port busy", "this driver already has a camera open on the port"},
+    {kErrPortBusy, "port busy", "the port is open already, in this program or another; one program at a time"},
     {kErrNoCamera, "no camera", "the port opened but no camera answered"},
     {kErrTimeout, "timeout", "the camera did not answer in time, twice"},
     {kErrCrc, "CRC error", "the camera's answer arrived damaged, twice"},

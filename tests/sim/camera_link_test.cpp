@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <set>
 
 #include "standin/camera_link.h"
 #include "standin/driver_errors.h"
@@ -145,6 +146,27 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"EmptyReplyIsAProtocolError",
                  [](const Frame& r, int) { return ReplyTo(r, {}); }, kErrProtocol, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each open numbers its requests from a start of its own, so that a reply
+// left on the line by an earlier program, which numbered from its own
+// start, is not taken for this one's. Sixteen opens all starting alike
+// would come of a fixed start (by chance: one in 2^120).
+TEST(LinkSequence, EachOpenStartsFromAValueOfItsOwn) {
+  std::set<uint8_t> starts;
+  for (int open = 0; open < 16; ++open) {
+    int writes = 0, silentReads = 0;
+    uint8_t first = 0;
+    const auto answer = [&](const Frame& r, int attempt) {
+      if (attempt == 0) first = r.sequence;
+      return ReplyTo(r, {0});
+    };
+    CameraLink link(std::make_unique<ScriptedLine>(answer, writes, silentReads), LinkTiming{20, 2});
+    std::vector<uint8_t> reply;
+    ASSERT_EQ(link.Transact(Command::Store, {}, reply), kErrNone);
+    starts.insert(first);
+  }
+  EXPECT_GT(starts.size(), 1u);
+}
 
 void SetEnvironment(const char* name, const char* value) {
 #if defined(_WIN32)

@@ -7,17 +7,28 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <fstream>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "driver/camera_driver.h"
 #include "control/camera_param_block.h"
+#include "serial/serial_port.h"
+#include "standin/camera_link.h"
 #include "standin/driver_errors.h"
+#include "standin/port_map.h"
 #include "support/emulator_process.h"
 
 namespace zelcam::testing {
@@ -373,7 +384,212 @@ TEST_F(DriverOverEmulator, SecondOpenOfAPortIsRefused) {
   EXPECT_EQ(driver.GetLastError(), sim::kErrNotOpen);
 }
 
+// Below the driver's own record of its cameras, at the device: a second
+// open is refused while the first holds it, and the first goes on working.
+TEST_F(DriverOverEmulator, ASecondOpenOfTheDeviceIsBusyUntilTheFirstCloses) {
+  const std::string device = sim::DeviceForPort(1);
+  std::unique_ptr<sim::SerialPort> first, second;
+  ASSERT_EQ(sim::SerialPort::Open(device, sim::kDefaultBaudRate, first), sim::SerialResult::Ok);
+  EXPECT_EQ(sim::SerialPort::Open(device, sim::kDefaultBaudRate, second), sim::SerialResult::Busy);
+  EXPECT_EQ(second, nullptr);
+  {
+    sim::CameraLink link(std::move(first), sim::LinkTiming{});
+    std::vector<uint8_t> reply;
+    EXPECT_EQ(link.Transact(sim::Command::LinePeriod, {}, reply), sim::kErrNone);
+  }
+  EXPECT_EQ(sim::SerialPort::Open(device, sim::kDefaultBaudRate, second), sim::SerialResult::Ok);
+}
+
 #if !defined(_WIN32)
+// Another program with the stand-in, as a child process with a binding of
+// its own: it does what it is told, one letter at a time, and answers each
+// with a line. o: open the port ("1", or "0 <error>"); s: set gain 300
+// (the result); g: the gain read back; c: close (the result); r: open the
+// port's device as a program that takes no lock would ("opened", or the
+// error's name).
+// As a user, it runs as nobody when the test runs as root, who passes a
+// terminal's exclusive mode where a user does not.
+class OtherProgram {
+ public:
+  enum class As { Test, User };
+  explicit OtherProgram(const char* port, As as = As::Test) {
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(toChild[1]);
+      close(fromChild[0]);
+      if (as == As::User && geteuid() == 0 && !BecomeNobody(port)) _exit(1);
+      Serve(port, toChild[0], fromChild[1]);
+      _exit(0);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    commands_ = toChild[1];
+    answers_ = fromChild[0];
+  }
+  ~OtherProgram() {
+    if (commands_ >= 0) close(commands_);  // the child ends when its input does
+    if (answers_ >= 0) close(answers_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  OtherProgram(const OtherProgram&) = delete;
+  OtherProgram& operator=(const OtherProgram&) = delete;
+
+  std::string Ask(char command) {
+    if (write(commands_, &command, 1) != 1) return "no program";
+    std::string answer;
+    char c;
+    while (read(answers_, &c, 1) == 1 && c != '\n') answer += c;
+    return answer;
+  }
+  // Ends it at once, as a crash would: nothing of it closes the camera.
+  void Kill() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  static constexpr uid_t kNobody = 65534;
+
+ private:
+  // The port's terminal, which root made, open to all, and no more root.
+  static bool BecomeNobody(const char* port) {
+    const std::string variable = std::string("ZELCAM_") + port;
+    const char* link = std::getenv(variable.c_str());
+    char device[PATH_MAX];
+    if (link == nullptr || realpath(link, device) == nullptr) return false;
+    return chmod(device, 0666) == 0 && setenv(variable.c_str(), device, 1) == 0 &&
+           setgid(kNobody) == 0 && setuid(kNobody) == 0;
+  }
+
+  static void Serve(const char* port, int commands, int answers) {
+    CameraDriver driver{MakePlatformLibraryLoader(), ZELCAM_STANDIN_LIBRARY};
+    ZelCamHandle camera = nullptr;
+    char command;
+    while (read(commands, &command, 1) == 1) {
+      std::string answer;
+      if (command == 'o') {
+        int32_t typeCode = -1;
+        camera = driver.OpenCamera(&typeCode, port);
+        answer = camera != nullptr ? "1" : "0 " + std::to_string(driver.GetLastError());
+      } else if (command == 's') {
+        answer = std::to_string(driver.SetConfigParam(camera, PARAM_GAIN, 300, 0));
+      } else if (command == 'g') {
+        int32_t gain = -1;
+        driver.GetConfigParam(camera, PARAM_GAIN, reinterpret_cast<ZelCamValue>(&gain), 0);
+        answer = std::to_string(gain);
+      } else if (command == 'c') {
+        answer = std::to_string(driver.CloseCamera(camera));
+      } else if (command == 'r') {
+        const int fd = open(std::getenv((std::string("ZELCAM_") + port).c_str()),
+                            O_RDWR | O_NOCTTY | O_NONBLOCK);
+        answer = fd >= 0 ? "opened" : errno == EBUSY ? "EBUSY" : std::strerror(errno);
+        if (fd >= 0) close(fd);
+      }
+      answer += '\n';
+      if (write(answers, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size()))
+        return;
+    }
+  }
+
+  pid_t pid_ = -1;
+  int commands_ = -1;
+  int answers_ = -1;
+};
+
+const std::string kBusy = "0 " + std::to_string(sim::kErrPortBusy);
+
+TEST_F(DriverOverEmulator, TwoProgramsNeverShareAPort) {
+  OtherProgram other("COM1");
+  ASSERT_EQ(other.Ask('o'), "1");
+  EXPECT_EQ(Open("COM1"), nullptr) << "a second program on a port in use";
+  EXPECT_EQ(driver.GetLastError(), sim::kErrPortBusy);
+  // The refused open left the first program's line as it was.
+  EXPECT_EQ(other.Ask('s'), "1");
+  EXPECT_EQ(other.Ask('g'), "300");
+  EXPECT_EQ(other.Ask('c'), "1");
+
+  // Once it has closed, the port is free; and now the other program is
+  // the one refused.
+  ZelCamHandle camera = Open("COM1");
+  ASSERT_NE(camera, nullptr) << "error " << driver.GetLastError();
+  EXPECT_EQ(Read(camera).gain, 300);
+  EXPECT_EQ(other.Ask('o'), kBusy);
+  EXPECT_EQ(driver.SetConfigParam(camera, PARAM_GAIN, 64, 0), 1);
+  driver.CloseCamera(camera);
+  EXPECT_EQ(other.Ask('o'), "1");
+  EXPECT_EQ(other.Ask('c'), "1");
+}
+
+TEST_F(DriverOverEmulator, APortIsFreeAgainWhenTheProgramHoldingItDies) {
+  OtherProgram other("COM1");
+  ASSERT_EQ(other.Ask('o'), "1");
+  EXPECT_EQ(Open("COM1"), nullptr);
+  EXPECT_EQ(driver.GetLastError(), sim::kErrPortBusy);
+  other.Kill();
+  ZelCamHandle camera = Open("COM1");
+  ASSERT_NE(camera, nullptr) << "error " << driver.GetLastError();
+  EXPECT_EQ(driver.SetConfigParam(camera, PARAM_GAIN, 100, 0), 1);
+  driver.CloseCamera(camera);
+}
+
+// A program that takes no lock is kept off too, by the terminal's exclusive
+// mode (which root passes).
+TEST_F(DriverOverEmulator, AProgramThatTakesNoLockCannotOpenAPortInUse) {
+  OtherProgram user("COM1", OtherProgram::As::User);
+  ASSERT_EQ(user.Ask('r'), "opened");
+  ZelCamHandle camera = Open("COM1");
+  ASSERT_NE(camera, nullptr) << "error " << driver.GetLastError();
+  EXPECT_EQ(user.Ask('r'), "EBUSY");
+  // The emulator, which ends the mode of a program that died, leaves a live
+  // one's alone: it looks before it takes each request, so the second of
+  // two round trips comes after a look.
+  Read(camera);
+  Read(camera);
+  EXPECT_EQ(user.Ask('r'), "EBUSY");
+  driver.CloseCamera(camera);
+  EXPECT_EQ(user.Ask('r'), "opened");
+}
+
+// The claim ends with the program, however it ends: a user's program, which
+// the terminal's exclusive mode would stop, gets the port afterwards. A
+// closed port is free at once; a dead program's is freed by the emulator,
+// which looks at its terminals several times a second.
+struct HolderEnd {
+  const char* name;
+  bool killed;
+};
+
+std::ostream& operator<<(std::ostream& out, const HolderEnd& c) { return out << c.name; }
+
+class PortAfterAProgram : public DriverOverEmulator,
+                          public ::testing::WithParamInterface<HolderEnd> {};
+
+TEST_P(PortAfterAProgram, IsFreeForAUser) {
+  OtherProgram holder("COM1");
+  ASSERT_EQ(holder.Ask('o'), "1");
+  if (GetParam().killed) {
+    holder.Kill();
+  } else {
+    ASSERT_EQ(holder.Ask('c'), "1");
+  }
+  OtherProgram user("COM1", OtherProgram::As::User);
+  std::string answer = user.Ask('o');
+  // Waits for the emulator's next look, not for a speed: up to 30 s.
+  for (int round = 0; GetParam().killed && answer == kBusy && round < 1500; ++round) {
+    usleep(20 * 1000);
+    answer = user.Ask('o');
+  }
+  EXPECT_EQ(answer, "1");
+  EXPECT_EQ(user.Ask('s'), "1");
+  EXPECT_EQ(user.Ask('c'), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PortAfterAProgram,
+                         ::testing::Values(HolderEnd{"Closed", false}, HolderEnd{"Killed", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DriverOverEmulator, AbsentCameraFailsTheOpenWithoutHanging) {
   // A line with nothing on the other end.
   const int master = posix_openpt(O_RDWR | O_NOCTTY);

@@ -109,10 +109,10 @@ int32_t ZELCAM_CALL Range(ZelCamHandle, int32_t* minLines, int32_t* maxLines) {
   Log("Range");
   Camera().seenMinIn = *minLines;
   Camera().seenMaxIn = *maxLines;
-  if (!Camera().rangeWritesOutputs || Camera().rangeResult != 1) return Camera().rangeResult;
+  if (!Camera().rangeWritesOutputs) return Camera().rangeResult;
   *minLines = Camera().minLines;
   *maxLines = Camera().maxLines;
-  return 1;
+  return Camera().rangeResult;
 }
 int32_t ZELCAM_CALL ExposeTime(ZelCamHandle, int32_t lines) {
   Log("ExposeTime(" + std::to_string(lines) + ")");

@@ -38,7 +38,8 @@ struct ScriptedCamera {
   int32_t microsecondsPerLine = 4;
   // false: CalExposeRange leaves both outputs as it finds them.
   bool rangeWritesOutputs = true;
-  // What CalExposeRange returns; anything but 1 leaves the outputs alone.
+  // What CalExposeRange returns; 0 is a failed read (the outputs are still
+  // written, as a driver may leave anything there when it fails).
   int32_t rangeResult = 1;
   // true: a set that succeeds changes the record a full read copies out,
   // except for the ids in ignoredSets (a camera that quietly keeps its own).
