@@ -2,7 +2,7 @@
 # Installs what is missing, builds the panel (no tests), starts the camera
 # emulator with cameras on COM1 and COM2 (nothing on COM3 and COM4) and runs
 # the panel against it through the stand-in driver. The emulator stops when
-# the panel ends.
+# the panel ends; Ctrl-C, SIGTERM and SIGHUP end both.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -49,12 +49,17 @@ state="${XDG_STATE_HOME:-$HOME/.local/state}/zel-camera-example"
 mkdir -p "$state"
 links=$(mktemp -d)
 emulator_pid=
-stop_emulator() {
-  [ -n "$emulator_pid" ] && kill "$emulator_pid" 2>/dev/null && wait "$emulator_pid" 2>/dev/null
+panel_pid=
+stop_all() {
+  set +e  # a process ended by a signal is no error here
+  if [ -n "$panel_pid" ] && kill "$panel_pid" 2>/dev/null; then wait "$panel_pid" 2>/dev/null; fi
+  if [ -n "$emulator_pid" ] && kill "$emulator_pid" 2>/dev/null; then wait "$emulator_pid" 2>/dev/null; fi
   rm -rf "$links"
 }
-trap stop_emulator EXIT
-trap 'exit 130' INT TERM
+trap stop_all EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 
 "$build/sim/bin/zelcam-sim" --camera COM1=ZC-L2048 --camera COM2=ZC-L4096 \
   --link "COM1=$links/COM1" --link "COM2=$links/COM2" --state-dir "$state" \
@@ -65,9 +70,16 @@ for _ in $(seq 50); do
   kill -0 "$emulator_pid" 2>/dev/null || { cat "$links/emulator.log" >&2; exit 1; }
   sleep 0.02
 done
-grep -v '^ready' "$links/emulator.log"
+grep -v '^ready' "$links/emulator.log" || true
 
 export ZELCAM_COM1="$links/COM1" ZELCAM_COM2="$links/COM2"
 export ZELCAM_COM3="$links/COM3" ZELCAM_COM4="$links/COM4"  # no camera there
 export LD_LIBRARY_PATH="$PWD/$build/sim/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
-"$build/ui/qt/zel-camera-example"
+# In the background, so that a signal to this script is acted on at once
+# (bash runs its traps only between commands) and ends the panel too.
+"$build/ui/qt/zel-camera-example" &
+panel_pid=$!
+status=0
+wait "$panel_pid" || status=$?
+panel_pid=
+exit "$status"

@@ -5,6 +5,8 @@
 #                its fuzzer runtime are there)
 #   build-win/   32-bit Windows (mingw-w64), the Win32 window among them, under
 #                Wine on a virtual display (scripts/windows-tests.sh)
+#   dist/        the packages (./package.sh), checked end to end
+#                (scripts/package-tests.sh)
 #   build/       the normal build, last, so CTest's summary ends the output
 #
 #   ./test.sh --native-only   leaves out the Windows build and Wine, for a
@@ -17,7 +19,7 @@ native_only=false
 for argument in "$@"; do
   case "$argument" in
     --native-only) native_only=true ;;
-    -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
     *) echo "test.sh: unknown option $argument (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -72,6 +74,21 @@ fi
 if ! $native_only; then
   echo "== Windows (i686) under Wine"
   xvfb-run -a scripts/windows-tests.sh
+fi
+
+# Packages: ./package.sh builds them into dist/ (Release, stripped), and
+# scripts/package-tests.sh checks each end to end: the Debian packages
+# unpacked into a scratch root, the Windows zip and installer under Wine
+# (with build-win/'s scripted driver and window tool).
+ensure_packages xvfb xauth
+if $native_only; then
+  echo "== Packages (Debian)"
+  ./package.sh --linux-only
+  xvfb-run -a scripts/package-tests.sh --linux-only
+else
+  echo "== Packages (Debian, Windows zip and installer)"
+  xvfb-run -a ./package.sh
+  xvfb-run -a scripts/package-tests.sh
 fi
 
 configure_and_build build -DZELCAM_SANITIZE=OFF -DZELCAM_BUILD_UI=ON

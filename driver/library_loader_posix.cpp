@@ -48,13 +48,16 @@ std::vector<std::string> Split(const std::string& text, const char* separators) 
   }
 }
 
-// The loader takes an empty or relative element of LD_LIBRARY_PATH
-// ("/x:", ":/x", "lib") as a folder relative to the current directory.
-bool SearchPathReachesTheCurrentDirectory(const char* searchPath) {
-  if (searchPath == nullptr) return false;
+// The loader takes an empty element of LD_LIBRARY_PATH ("/x:", ":/x",
+// "/x::/y") for the current directory, which the user rarely means: a
+// variable extended while unset gives one. A relative element ("lib", ".")
+// is a folder the user named, and is searched as the loader would.
+std::size_t EmptyElementCount(const char* searchPath) {
+  if (searchPath == nullptr) return 0;
+  std::size_t count = 0;
   for (const std::string& element : Split(searchPath, ":;"))
-    if (element.empty() || element[0] != '/') return true;
-  return false;
+    if (element.empty()) ++count;
+  return count;
 }
 
 #if defined(__linux__)
@@ -104,18 +107,20 @@ class DlLoader final : public LibraryLoader {
   std::unique_ptr<LoadedLibrary> Open(const std::string& name) override {
     void* handle = nullptr;
     const char* searchPath = std::getenv("LD_LIBRARY_PATH");
-    if (name.find('/') != std::string::npos || !SearchPathReachesTheCurrentDirectory(searchPath)) {
+    skippedElements_ = 0;
+    if (name.find('/') != std::string::npos || EmptyElementCount(searchPath) == 0) {
       // A bare name goes through the loader's own search (LD_LIBRARY_PATH,
-      // the cache, the system folders), which then never sees the current
-      // directory.
+      // the cache, the system folders), which then never reaches the
+      // current directory unless the variable names it.
       handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     } else {
       // The loader would look in the current directory, and a library's
       // constructor runs as it loads: search the same folders here, in the
-      // same order, without the current directory, and load by full path.
+      // same order, without the empty elements, and load by path.
+      skippedElements_ = EmptyElementCount(searchPath);
       std::vector<std::string> folders;
       for (const std::string& element : Split(searchPath, ":;"))
-        if (!element.empty() && element[0] == '/') folders.push_back(element);
+        if (!element.empty()) folders.push_back(element);
 #if defined(__linux__)
       for (std::string& folder : SystemFolders()) folders.push_back(std::move(folder));
 #endif
@@ -134,12 +139,21 @@ class DlLoader final : public LibraryLoader {
     return std::make_unique<DlLibrary>(handle);
   }
   std::string SearchDescription() const override {
-    return "LD_LIBRARY_PATH, then the system's library folders; never the current directory";
+    std::string skipped;
+    if (skippedElements_ == 1)
+      skipped = " (its empty element skipped: it would mean the current directory)";
+    else if (skippedElements_ > 1)
+      skipped = " (its " + std::to_string(skippedElements_) +
+                " empty elements skipped: they would mean the current directory)";
+    return "LD_LIBRARY_PATH" + skipped +
+           ", then the system's library folders; never the current directory unless "
+           "LD_LIBRARY_PATH names it";
   }
   std::string LastFailure() const override { return lastFailure_; }
 
  private:
   std::string lastFailure_;
+  std::size_t skippedElements_ = 0;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "driver/camera_driver.h"
@@ -154,6 +155,83 @@ TEST(PlatformBinding, CopyInCurrentDirectoryIsNeverLoaded) {
   EXPECT_FALSE(onlyHere.isLoaded());
   ChangeDirectory(ProbeFolder("search").c_str());
 }
+
+#if !defined(_WIN32)
+// LD_LIBRARY_PATH as the binding reads it at each load, for the length of a
+// test (the system loader keeps the value the process started with).
+class SearchPathForTest {
+ public:
+  explicit SearchPathForTest(const char* value) {
+    const char* old = std::getenv("LD_LIBRARY_PATH");
+    hadValue_ = old != nullptr;
+    if (hadValue_) old_ = old;
+    setenv("LD_LIBRARY_PATH", value, 1);
+  }
+  ~SearchPathForTest() {
+    if (hadValue_) setenv("LD_LIBRARY_PATH", old_.c_str(), 1);
+    else unsetenv("LD_LIBRARY_PATH");
+  }
+  SearchPathForTest(const SearchPathForTest&) = delete;
+  SearchPathForTest& operator=(const SearchPathForTest&) = delete;
+
+ private:
+  bool hadValue_ = false;
+  std::string old_;
+};
+
+bool HasRelativeElement(const char* searchPath) {
+  if (searchPath == nullptr) return false;
+  const std::string text = std::string(":") + searchPath;
+  for (std::size_t at = text.find(':'); at != std::string::npos; at = text.find(':', at + 1))
+    if (at + 1 < text.size() && text[at + 1] != '/' && text[at + 1] != ':') return true;
+  return false;
+}
+
+// Run from search/: "../planted" names the planted folder. Started with a
+// relative element (the runs in CMakeLists.txt), the test takes the
+// variable as it is; otherwise it gives the binding one beside an empty
+// element, which the binding searches itself.
+TEST(PlatformBinding, RelativeElementIsAFolderOfTheUsers) {
+  std::unique_ptr<SearchPathForTest> searchPath;
+  if (!HasRelativeElement(std::getenv("LD_LIBRARY_PATH")))
+    searchPath = std::make_unique<SearchPathForTest>(":../planted");
+  CameraDriver onlyThere(MakePlatformLibraryLoader(), PROBE_PLANTED_ONLY_NAME);
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(onlyThere.Load(true), 1) << ::testing::internal::GetCapturedStderr();
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(onlyThere.GetDriverVer(0, 0), 2);
+  onlyThere.Release();
+}
+
+// A failed search says which empty elements it left out, and a relative
+// element alone leaves nothing out.
+TEST(PlatformBinding, FailedSearchSaysWhichElementsItSkipped) {
+  const struct {
+    const char* searchPath;
+    const char* said;  // null: nothing about skipping
+  } cases[] = {
+      {"/nonexistent:", "its empty element skipped: it would mean the current directory"},
+      {":/nonexistent:", "its 2 empty elements skipped: they would mean the current directory"},
+      {"::", "its 3 empty elements skipped"},
+      {"/nonexistent", nullptr},
+      {"../nonexistent:/nonexistent", nullptr},
+  };
+  for (const auto& c : cases) {
+    SearchPathForTest searchPath(c.searchPath);
+    CameraDriver driver(MakePlatformLibraryLoader(), "zelcamera-not-installed-here");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(driver.Load(true), 0) << c.searchPath;
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    if (c.said != nullptr)
+      EXPECT_NE(said.find(c.said), std::string::npos) << c.searchPath << ": " << said;
+    else
+      EXPECT_EQ(said.find("skipped"), std::string::npos) << c.searchPath << ": " << said;
+    EXPECT_NE(said.find("never the current directory unless LD_LIBRARY_PATH names it"),
+              std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  }
+}
+#endif
 
 #if defined(_WIN32)
 // PATH as the process has it for the length of a test.

@@ -1,0 +1,273 @@
+#!/usr/bin/env bash
+# Checks the packages that ./package.sh wrote into dist/, as a user gets
+# them, without installing anything into this machine:
+#   Debian   the file lists and dependencies, lintian, and the panel and
+#            zelcam-ctl run from the packages unpacked into a scratch root
+#            (dpkg-deb -x), on the unpacked emulator through the unpacked
+#            stand-in
+#   zip      unpacked into a folder with spaces in its name; the exe runs
+#   NSIS     a silent install into a Wine prefix of its own; the installed
+#            exe connects on COM1 to a scripted driver DLL put beside it and
+#            the installed zelcam-ctl.exe shows that camera; the silent
+#            uninstall leaves none of the files, shortcuts and registry
+#            values the install created, and takes nothing else
+# Needs a display (xvfb-run -a scripts/package-tests.sh) and, for the
+# Windows packages, build-win/ (scripts/windows-tests.sh) for the scripted
+# driver DLL and the tool that drives the window.
+#
+#   scripts/package-tests.sh --linux-only   the Debian packages alone
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+linux_only=false
+for argument in "$@"; do
+  case "$argument" in
+    --linux-only) linux_only=true ;;
+    *) echo "package-tests.sh: unknown option $argument" >&2; exit 2 ;;
+  esac
+done
+
+. scripts/ensure-packages.sh
+if $linux_only; then
+  ensure_packages dpkg-dev lintian file xdotool xvfb xauth imagemagick
+else
+  ensure_packages dpkg-dev lintian file xdotool xvfb xauth imagemagick unzip wine wine32
+fi
+
+version=$(sed -n 's/^project(ZelCameraExample VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+arch=$(dpkg --print-architecture)
+scratch="$PWD/build-package-test"
+rm -rf "$scratch/root" "$scratch/zip test" "$scratch/wine-prefix" "$scratch/run"
+mkdir -p "$scratch"
+
+failures=0
+pass() { echo "ok   $*"; }
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+# expect DESCRIPTION COMMAND...: passes when the command succeeds.
+expect() {
+  local description=$1; shift
+  if "$@"; then pass "$description"; else fail "$description"; fi
+}
+# contains TEXT PATTERN: the text holds a line matching the extended regex.
+contains() { grep -Eq -- "$2" <<<"$1"; }
+# Polls for a condition, for at most about ten seconds (a start-up, not a
+# measure: nothing here depends on how long it takes).
+wait_for() {
+  local i
+  for i in $(seq 200); do "$@" && return 0; sleep 0.05; done
+  return 1
+}
+
+echo "== Debian packages"
+panel_deb="dist/zel-camera-example_${version}_${arch}.deb"
+standin_deb="dist/zel-camera-example-standin_${version}_${arch}.deb"
+for deb in "$panel_deb" "$standin_deb"; do
+  [ -f "$deb" ] || { echo "FAIL $deb is missing: run ./package.sh first"; exit 1; }
+done
+
+files() { dpkg-deb -c "$1" | awk '{ print substr($6, 2) }' | grep -v '/$'; }
+panel_files=$(files "$panel_deb")
+standin_files=$(files "$standin_deb")
+# What each package must hold; the install rules may add more (a man page,
+# a completion file), which the rules below still bound.
+for path in /usr/bin/zel-camera-example /usr/bin/zelcam-ctl \
+            /usr/share/applications/zel-camera-example.desktop \
+            /usr/share/icons/hicolor/48x48/apps/zel-camera-example.png \
+            /usr/share/icons/hicolor/scalable/apps/zel-camera-example.svg \
+            /usr/share/doc/zel-camera-example/copyright /usr/share/doc/zel-camera-example/changelog.gz; do
+  expect "zel-camera-example holds $path" contains "$panel_files" "^${path}\$"
+done
+for path in /usr/bin/zel-camera-example-standin /usr/libexec/zel-camera-example/zelcam-sim \
+            "/usr/lib/[^/]+/zel-camera-example/standin/libzelcamera.so" \
+            /usr/share/doc/zel-camera-example-standin/copyright; do
+  expect "zel-camera-example-standin holds $path" contains "$standin_files" "^${path}\$"
+done
+# A driver library in a folder the system's loader searches would beat the
+# maker's; the panel's package carries none of the stand-in.
+expect "zel-camera-example holds nothing of the stand-in" \
+  bash -c '! grep -Eq "zelcamera|zelcam-sim|standin" <<<"$1"' _ "$panel_files"
+expect "the stand-in's library is only in its private folder" \
+  bash -c '! grep -E "libzelcamera" <<<"$1" | grep -Ev "^/usr/lib/[^/]+/zel-camera-example/standin/"' _ "$standin_files"
+expect "nothing under /usr/local, /etc or /opt" \
+  bash -c '! grep -Eq "^/(usr/local|etc|opt)/" <<<"$1"' _ "$panel_files
+$standin_files"
+
+field() { dpkg-deb -f "$1" "$2"; }
+expect "both packages are version $version" \
+  test "$(field "$panel_deb" Version) $(field "$standin_deb" Version)" = "$version $version"
+expect "the stand-in depends on the panel at the same version" \
+  contains "$(field "$standin_deb" Depends)" "(^|, )zel-camera-example \(= $version\)(,|$)"
+for library in libqt6widgets6 libc6; do
+  expect "the panel's dependency on $library is computed, with its version" \
+    contains "$(field "$panel_deb" Depends)" "(^|, )$library \(>= [0-9.]+\)(,|$)"
+done
+
+# lintian: no error, and no warning beyond these, each kept on purpose:
+#   no-manual-page [usr/bin/zel-camera-example]           a window with no
+#       options, documented in the README; its menu entry is how it starts
+#   no-manual-page [usr/bin/zel-camera-example-standin]   a launcher for
+#       trying the panel, documented in the README and its --help-less
+#       header; it takes zelcam-ctl's arguments
+kept_warnings='^W: zel-camera-example(-standin)?: no-manual-page \[usr/bin/(zel-camera-example|zel-camera-example-standin)\]$'
+lintian_output=$(lintian "$panel_deb" "$standin_deb" 2>&1 | grep -E '^[EW]: ' || true)
+expect "lintian reports no error" bash -c '! grep -q "^E: " <<<"$1"' _ "$lintian_output"
+expect "lintian warns of nothing but the kept warnings" \
+  bash -c '! grep "^W: " <<<"$1" | grep -Ev "$2"' _ "$lintian_output" "$kept_warnings"
+[ -n "$lintian_output" ] && sed 's/^/     lintian: /' <<<"$lintian_output"
+
+root="$scratch/root"
+mkdir -p "$root"
+dpkg-deb -x "$panel_deb" "$root"
+dpkg-deb -x "$standin_deb" "$root"
+expect "every program is stripped" \
+  bash -c '! find "$1" -type f -exec file {} + | grep ELF | grep -q "not stripped"' _ "$root"
+expect "zelcam-ctl --version says $version" \
+  contains "$("$root/usr/bin/zelcam-ctl" --version)" "\b${version//./\\.}\b"
+expect "the emulator's --version says $version" \
+  contains "$("$root/usr/libexec/zel-camera-example/zelcam-sim" --version)" "\b${version//./\\.}\b"
+
+# Nothing of this machine's environment leads to another driver.
+unset LD_LIBRARY_PATH
+run="$scratch/run"
+mkdir -p "$run/runtime" "$run/state"
+chmod 700 "$run/runtime"
+export XDG_RUNTIME_DIR="$run/runtime" XDG_STATE_HOME="$run/state"
+status=0
+"$root/usr/bin/zelcam-ctl" COM1 show >"$run/ctl-alone.out" 2>&1 || status=$?
+expect "zelcam-ctl alone finds no driver (the stand-in is private): exit 3" test "$status" -eq 3
+shown=$("$root/usr/bin/zel-camera-example-standin" zelcam-ctl COM1 show 2>&1) || true
+expect "the launcher's zelcam-ctl shows the emulator's camera on COM1" \
+  contains "$shown" "^camera +ZC-L2048 on COM1 "
+
+# The panel through the launcher: COM1 chosen from the keyboard, as the
+# list has the focus when the window opens.
+"$root/usr/bin/zel-camera-example-standin" >"$run/panel.out" 2>&1 &
+launcher=$!
+window=
+find_window() { window=$(xdotool search --name '^Zel Camera Example$' 2>/dev/null | head -n 1); [ -n "$window" ]; }
+if wait_for find_window; then
+  panel=$(xdotool getwindowpid "$window")
+  pass "the panel's window opens"
+  xdotool windowfocus --sync "$window" key Down
+  com1=$(readlink -f "$XDG_RUNTIME_DIR/zel-camera-example/COM1")
+  holds_standin() { grep -q "$root/usr/lib/[^/]*/zel-camera-example/standin/libzelcamera.so" "/proc/$panel/maps"; }
+  holds_com1() { local fd; for fd in /proc/"$panel"/fd/*; do [ "$(readlink "$fd")" = "$com1" ] && return 0; done; return 1; }
+  expect "the panel loaded the unpacked stand-in" wait_for holds_standin
+  expect "the panel holds the emulator's COM1 open" wait_for holds_com1
+  import -window root "$scratch/panel-connected.png" 2>/dev/null || true
+  kill -TERM "$launcher"
+  wait "$launcher" || true
+  expect "the panel ends with its launcher" bash -c '! kill -0 "$1" 2>/dev/null' _ "$panel"
+else
+  fail "the panel's window opens"; cat "$run/panel.out"
+  kill -TERM "$launcher" 2>/dev/null || true
+  wait "$launcher" || true
+fi
+
+if ! $linux_only; then
+  echo "== Windows packages under Wine"
+  zip="dist/zel-camera-example-${version}-win32.zip"
+  setup="dist/zel-camera-example-${version}-win32-setup.exe"
+  for file in "$zip" "$setup"; do
+    [ -f "$file" ] || { echo "FAIL $file is missing: run ./package.sh first"; exit 1; }
+  done
+  drive_panel="$PWD/build-win/tests/drive-panel.exe"
+  probe_driver="$PWD/build-win/tests/probe/search/zelcamera.dll"
+  if [ ! -f build-win/CMakeCache.txt ]; then
+    echo "FAIL build-win/ is missing: run xvfb-run -a scripts/windows-tests.sh first"; exit 1
+  fi
+  cmake --build build-win --target drive-panel probe_search >/dev/null
+  # A prefix of its own, booted afresh: what the installer meets on a new
+  # machine. No persistent wineserver, so that `wineserver -w` waits for
+  # everything a step started (the uninstaller runs on from a copy).
+  export WINEPREFIX="$scratch/wine-prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+  drive_c="$WINEPREFIX/drive_c"
+
+  # The zip, into a folder with spaces in its name.
+  folder="$scratch/zip test/Zel Camera Example portable"
+  mkdir -p "$folder"
+  unzip -q "$zip" -d "$folder"
+  top="$folder/zel-camera-example-${version}-win32"
+  zip_files=$(cd "$top" && find . -type f | sort | tr '\n' ' ')
+  expect "the zip holds the exe, zelcam-ctl.exe, the read-me and standin/zelcamera.dll" \
+    test "$zip_files" = "./README.txt ./Zel Camera Example.exe ./standin/zelcamera.dll ./zelcam-ctl.exe "
+  said=$(cd "$top" && wine "$drive_panel" "Zel Camera Example.exe" 2>&1) && status=0 || status=$?
+  wineserver -w
+  expect "the zip's exe runs from a folder with spaces and ends with its window" test "$status" -eq 0
+  expect "the zip's zelcam-ctl.exe --version says $version" \
+    contains "$(wine "$top/zelcam-ctl.exe" --version 2>&1 | tr -d '\r')" "${version//./\\.}"
+  wineserver -w
+
+  # Everything under drive C: (but Wine's temporary files) and the
+  # registry's software keys, one line each.
+  snapshot() {
+    (cd "$drive_c" && find . ! -path './users/*/Temp*' ! -path './windows/*' | sort) >"$1.files"
+    local hive
+    : >"$1.registry"
+    for hive in 'HKLM\Software' 'HKCU\Software'; do
+      wine reg export "$hive" "$1.export" /y >/dev/null 2>&1
+      iconv -f UTF-16 -t UTF-8 "$1.export" | tr -d '\r' |
+        awk '/^\[/ { key = $0; print key; next } /^"/ { print key " " $0 }' >>"$1.registry"
+    done
+    wineserver -w
+    sort -o "$1.registry" "$1.registry"
+  }
+  snapshot "$scratch/before"
+  wine "$setup" /S >/dev/null 2>&1 && status=0 || status=$?
+  wineserver -w
+  expect "the installer runs silently (/S)" test "$status" -eq 0
+  snapshot "$scratch/installed"
+  comm -13 "$scratch/before.files" "$scratch/installed.files" >"$scratch/created.files"
+  comm -13 "$scratch/before.registry" "$scratch/installed.registry" >"$scratch/created.registry"
+  created=$(cat "$scratch/created.files")
+  installed_dir="./Program Files/Zel Camera Example"
+  menu="./ProgramData/Microsoft/Windows/Start Menu/Programs/Zel Camera Example"
+  for path in "$installed_dir/Zel Camera Example.exe" "$installed_dir/zelcam-ctl.exe" \
+              "$installed_dir/README.txt" "$installed_dir/Uninstall.exe" "$menu/Zel Camera Example.lnk"; do
+    expect "the installer created ${path#./}" grep -qxF -- "$path" "$scratch/created.files"
+  done
+  expect "the stand-in is off by default" bash -c '! grep -q "standin" "$1"' _ "$scratch/created.files"
+  expect "the shortcut starts the installed exe, whose icon it shows" \
+    grep -q "Zel Camera Example.exe" "$drive_c/${menu#./}/Zel Camera Example.lnk"
+  uninstall_key='HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zel Camera Example'
+  for value in '"DisplayName"="Zel Camera Example"' "\"DisplayVersion\"=\"$version\"" \
+               '"Publisher"="Zel Camera Example project"' \
+               '"DisplayIcon"="C:\\Program Files\\Zel Camera Example\\Zel Camera Example.exe"' \
+               '"UninstallString"="\"C:\\Program Files\\Zel Camera Example\\Uninstall.exe\""'; do
+    expect "Add/Remove Programs lists $value" grep -qxF -- "[$uninstall_key] $value" "$scratch/created.registry"
+  done
+
+  # The installed programs against a scripted driver beside them.
+  program_dir="$drive_c/Program Files/Zel Camera Example"
+  cp "$probe_driver" "$program_dir/zelcamera.dll"
+  said=$(wine "$drive_panel" 'C:\Program Files\Zel Camera Example\Zel Camera Example.exe' COM1 2>&1 | tr -d '\r') &&
+    status=0 || status=$?
+  expect "the installed exe connects on COM1 to the scripted driver" contains "$said" '^status: PROBE$'
+  expect "the installed exe ends with its window" test "$status" -eq 0
+  shown=$(wine "$program_dir/zelcam-ctl.exe" COM1 show 2>&1 | tr -d '\r') || true
+  expect "the installed zelcam-ctl.exe shows that camera" contains "$shown" '^camera +PROBE on COM1 '
+  wineserver -w
+  rm "$program_dir/zelcamera.dll"
+
+  wine "$program_dir/Uninstall.exe" /S >/dev/null 2>&1 && status=0 || status=$?
+  wineserver -w
+  expect "the uninstaller runs silently (/S)" test "$status" -eq 0
+  snapshot "$scratch/uninstalled"
+  left=$(comm -12 "$scratch/created.files" "$scratch/uninstalled.files")
+  expect "the uninstall leaves none of the files and shortcuts it created" test -z "$left"
+  [ -z "$left" ] || sed 's/^/     left: /' <<<"$left"
+  left=$(comm -12 "$scratch/created.registry" "$scratch/uninstalled.registry")
+  expect "the uninstall leaves none of the registry keys and values it created" test -z "$left"
+  [ -z "$left" ] || sed 's/^/     left: /' <<<"$left"
+  taken=$(comm -23 "$scratch/before.files" "$scratch/uninstalled.files")
+  expect "the uninstall takes no file that was there before" test -z "$taken"
+  [ -z "$taken" ] || sed 's/^/     taken: /' <<<"$taken"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "== Packages: $failures checks failed"
+  exit 1
+fi
+echo "== Packages: every check passed"
