@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "control/camera_control.h"
 #include "support/fake_library_loader.h"
@@ -138,40 +141,58 @@ void BM_OnSelchangeFrameRate(benchmark::State& state) {
   }
 }
 
-// Each close needs an open camera: only the close is timed.
-void BM_OnCloseCamera(benchmark::State& state) {
-  Bench bench;
+// The actions that need a state made for each run (an open camera, a long
+// exposure) are timed in batches: a batch of controls is prepared, then the
+// action runs on each of them in one span. So the two clock reads around a
+// span cost a share of one action in kBatch, and no clock is read inside.
+// A figure is a batch's time; the name says how many actions it holds.
+constexpr int kBatch = 64;
+const std::string kPerBatch = "/batch:" + std::to_string(kBatch);
+
+std::vector<std::unique_ptr<Bench>> MakeBatch() {
+  std::vector<std::unique_ptr<Bench>> batch;
+  for (int i = 0; i < kBatch; ++i) batch.push_back(std::make_unique<Bench>());
+  return batch;
+}
+
+template <typename Prepare, typename Act>
+void TimeInBatches(benchmark::State& state, Prepare prepare, Act act) {
+  std::vector<std::unique_ptr<Bench>> batch = MakeBatch();
   for (auto _ : state) {
-    bench.control.OnSelchangePort();
+    for (auto& bench : batch) prepare(*bench);
     const auto start = std::chrono::steady_clock::now();
-    bench.control.OnCloseCamera();
+    for (auto& bench : batch) act(*bench);
     const auto stop = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
   }
+}
+
+// Each close needs an open camera: only the closes are timed.
+void BM_OnCloseCamera(benchmark::State& state) {
+  TimeInBatches(
+      state, [](Bench& bench) { bench.control.OnSelchangePort(); },
+      [](Bench& bench) { bench.control.OnCloseCamera(); });
 }
 
 // A switch to continuous mode that must clamp the exposure to the new
-// maximum: mode, range, exposure. Only the switch is timed.
+// maximum: mode, range, exposure. Only the switches are timed.
 void BM_OnModeContinuousClamping(benchmark::State& state) {
-  Bench bench;
-  for (auto _ : state) {
-    rangeHigh = 5000;
-    bench.view.typed.exposureUs = 100000;  // 5000 lines, beyond the next maximum
-    bench.control.OnApplyExposure();
-    rangeHigh = 1616;
-    const auto start = std::chrono::steady_clock::now();
-    bench.control.OnModeContinuous();
-    const auto stop = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
-  }
-  bench.view.typed.exposureUs = 20000;
+  TimeInBatches(
+      state,
+      [](Bench& bench) {
+        rangeHigh = 5000;
+        bench.view.typed.exposureUs = 100000;  // 5000 lines, beyond the next maximum
+        bench.control.OnApplyExposure();
+        rangeHigh = 1616;
+      },
+      [](Bench& bench) { bench.control.OnModeContinuous(); });
 }
 
 BENCHMARK_TEMPLATE(BM_Action, &CameraControl::OnSelchangePort)->Name("OnSelchangePort");
-BENCHMARK(BM_OnCloseCamera)->Name("OnCloseCamera")->UseManualTime();
+BENCHMARK(BM_OnCloseCamera)->Name("OnCloseCamera" + kPerBatch)->UseManualTime();
 BENCHMARK_TEMPLATE(BM_Action, &CameraControl::OnModeContinuous)->Name("OnModeContinuous");
 BENCHMARK_TEMPLATE(BM_Action, &CameraControl::OnModeEdgeTrigger)->Name("OnModeEdgeTrigger");
-BENCHMARK(BM_OnModeContinuousClamping)->Name("OnModeContinuous clamping")->UseManualTime();
+BENCHMARK(BM_OnModeContinuousClamping)->Name("OnModeContinuous clamping" + kPerBatch)->UseManualTime();
 BENCHMARK_TEMPLATE(BM_Action, &CameraControl::OnApplyExposure)->Name("OnApplyExposure");
 BENCHMARK(BM_OnSelchangeFrameRate)->Name("OnSelchangeFrameRate");
 BENCHMARK_TEMPLATE(BM_Action, &CameraControl::OnApplyGain)->Name("OnApplyGain");

@@ -2,10 +2,15 @@
 // emulator counts them, against the fewest the action needs (one pass, with
 // the emulator's --stats); the time per action over a pseudo-terminal
 // (another pass, with an emulator that keeps no stats, so its file writes
-// are not timed): median, minimum and maximum of many runs; and the time
-// over a line paced at 115200 baud 8N1 (a third pass, --pace-baud), against
-// the time the action's fewest bytes need on such a line. Prints CSV:
-//   action,round_trips,floor_round_trips,bytes,floor_bytes,latency_median_us,latency_min_us,latency_max_us,paced_median_us,wire_limit_us
+// are not timed), each run followed by its floor: bare round trips of the
+// same byte counts over a pseudo-terminal of their own, and for the store
+// the emulator's durable write alone; and the time over a line paced at
+// 115200 baud 8N1 (a third pass, --pace-baud, with the camera's settings
+// memory given its write time, --store-write-ms), against the time the
+// action's fewest bytes need on such a line plus that write. Prints CSV:
+//   action,round_trips,floor_round_trips,bytes,floor_bytes,latency_median_us,latency_min_us,
+//   latency_max_us,bare_median_us,latency_ratio,durable_write_us,paced_median_us,paced_floor_us
+// (latency_ratio: the median of each run's time over its own floor's).
 #include <stdlib.h>
 
 #include <algorithm>
@@ -15,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/bare_pty_peer.h"
 #include "control/camera_control.h"
+#include "emulator/camera_memory.h"
 #include "protocol/protocol.h"
 #include "support/emulator_process.h"
 #include "ctl/console_view.h"
@@ -55,6 +62,7 @@ struct Action {
   void (CameraControl::*run)();
   std::vector<Exchange> floor;  // the requests the action cannot do without
   void (*prepare)(CameraControl&, ctl::ConsoleView&);
+  bool writesMemory = false;  // the camera writes its settings memory
 };
 
 void Nothing(CameraControl&, ctl::ConsoleView&) {}
@@ -74,6 +82,18 @@ void LongEdgeExposure(CameraControl& control, ctl::ConsoleView& view) {
 }
 
 constexpr int kPaceBaud = 115200;
+// The write time the paced line's camera is given for its settings memory:
+// the 168-byte record as three 64-byte pages of a serial EEPROM, 5 ms each.
+constexpr int kStoreWriteMs = 15;
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double Us(std::chrono::steady_clock::duration span) {
+  return std::chrono::duration<double, std::micro>(span).count();
+}
 
 struct Session {
   enum Kind { Counting, Timing, Paced };
@@ -84,8 +104,8 @@ struct Session {
       arguments.push_back("--stats");
       arguments.push_back(folder / "stats");
     } else if (kind == Paced) {
-      arguments.push_back("--pace-baud");
-      arguments.push_back(std::to_string(kPaceBaud));
+      arguments.insert(arguments.end(), {"--pace-baud", std::to_string(kPaceBaud), "--store-write-ms",
+                                         std::to_string(kStoreWriteMs)});
     }
     started = emulator.Start(arguments);
   }
@@ -124,7 +144,7 @@ int main() {
       {"OnSelchangeFrameRate", &CameraControl::OnSelchangeFrameRate, {kSetParam, kRange},
        NextFrameRate},
       {"OnApplyGain", &CameraControl::OnApplyGain, {kSetParam}, Reconnect},
-      {"OnStoreToMemory", &CameraControl::OnStoreToMemory, {kStore}, Reconnect},
+      {"OnStoreToMemory", &CameraControl::OnStoreToMemory, {kStore}, Reconnect, true},
       {"OnRestoreFactory", &CameraControl::OnRestoreFactory, {kFactory}, Reconnect},
   };
   constexpr int kCountRuns = 20;
@@ -156,46 +176,104 @@ int main() {
     }
     control.OnCloseCamera();
   }
-  // Timing: nothing but the line and the camera; then over a paced line.
-  const auto timeActions = [&](Session::Kind kind, int runs) {
-    std::vector<std::vector<double>> times;
-    Session session(folder, kind);
-    if (!session.started) return times;
+  // The floors: bare round trips over a pseudo-terminal of their own, and
+  // the durable write the emulator makes for a store, of a file of its own
+  // in the same folder.
+  BarePtyPeer bare;
+  if (!bare.started()) {
+    std::fprintf(stderr, "link bench: no pseudo-terminal for the bare round trips\n");
+    return 1;
+  }
+  const testing::TemporaryFolder floorFolder;
+  const zelcam::sim::CameraMemory floorMemory(floorFolder / "floor.memory");
+  const zelcam::sim::CameraType& floorType = zelcam::sim::kCameraTypes[0];
+  const zelcam::sim::CameraSettings floorSettings = zelcam::sim::CameraModel::FactorySettings(floorType);
+
+  struct Timed {
+    double median = 0, min = 0, max = 0;
+    double bareMedian = 0, ratio = 0, durableWrite = 0;
+  };
+  // Each run of an action is followed by its floor, so both see the same
+  // moment of a busy machine; the ratio is the median of the runs' ratios.
+  const auto timeWithFloors = [&](const Action& action, int runs, bool& failed) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> us, bareUs, writeUs, ratios;
+    for (int run = 0; run < runs; ++run) {
+      action.prepare(control, view);
+      const Clock::time_point start = Clock::now();
+      (control.*action.run)();
+      const Clock::time_point acted = Clock::now();
+      for (const Exchange& exchange : action.floor)
+        failed |= !bare.RoundTrip(zelcam::sim::WireSize(exchange.requestPayload),
+                                  zelcam::sim::WireSize(1 + exchange.replyData));
+      const Clock::time_point crossed = Clock::now();
+      if (action.writesMemory) failed |= !floorMemory.Save(floorType, floorSettings);
+      const Clock::time_point written = Clock::now();
+      us.push_back(Us(acted - start));
+      bareUs.push_back(Us(crossed - acted));
+      writeUs.push_back(Us(written - crossed));
+      ratios.push_back(us.back() / (bareUs.back() + writeUs.back()));
+    }
+    std::sort(us.begin(), us.end());
+    return Timed{Median(us), us.front(), us.back(), Median(bareUs), Median(ratios), Median(writeUs)};
+  };
+  std::vector<Timed> timed;
+  bool failed = false;
+  {
+    // Timing: nothing but the line and the camera.
+    Session session(folder, Session::Timing);
+    if (!session.started) {
+      std::fprintf(stderr, "link bench: the emulator did not start again\n");
+      return 1;
+    }
+    control.OnSelchangePort();
+    for (const Action& action : actions) timed.push_back(timeWithFloors(action, kTimedRuns, failed));
+    control.OnCloseCamera();
+  }
+  if (failed) {
+    std::fprintf(stderr, "link bench: a bare round trip or a durable write failed\n");
+    return 1;
+  }
+  // Then over a paced line, whose floor is known: the wire time.
+  std::vector<double> paced;
+  {
+    Session session(folder, Session::Paced);
+    if (!session.started) {
+      std::fprintf(stderr, "link bench: the paced emulator did not start\n");
+      return 1;
+    }
     control.OnSelchangePort();
     for (const Action& action : actions) {
       std::vector<double> us;
-      for (int run = 0; run < runs; ++run) {
+      for (int run = 0; run < kPacedRuns; ++run) {
         action.prepare(control, view);
         const auto start = std::chrono::steady_clock::now();
         (control.*action.run)();
-        const auto stop = std::chrono::steady_clock::now();
-        us.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
+        us.push_back(Us(std::chrono::steady_clock::now() - start));
       }
-      std::sort(us.begin(), us.end());
-      times.push_back(us);
+      paced.push_back(Median(us));
     }
     control.OnCloseCamera();
-    return times;
-  };
-  const auto timed = timeActions(Session::Timing, kTimedRuns);
-  const auto paced = timeActions(Session::Paced, kPacedRuns);
-  if (timed.size() != std::size(actions) || paced.size() != std::size(actions)) {
-    std::fprintf(stderr, "link bench: the emulator did not start again\n");
-    return 1;
   }
   std::printf("action,round_trips,floor_round_trips,bytes,floor_bytes,latency_median_us,"
-              "latency_min_us,latency_max_us,paced_median_us,wire_limit_us\n");
+              "latency_min_us,latency_max_us,bare_median_us,latency_ratio,durable_write_us,"
+              "paced_median_us,paced_floor_us\n");
   for (std::size_t i = 0; i < std::size(actions); ++i) {
     const Action& action = actions[i];
     long floorBytes = 0;
     for (const Exchange& exchange : action.floor)
       floorBytes += static_cast<long>(zelcam::sim::WireSize(exchange.requestPayload) +
                                       zelcam::sim::WireSize(1 + exchange.replyData));
-    const double wireLimitUs = floorBytes * 10.0 * 1e6 / kPaceBaud;
-    const std::vector<double>& us = timed[i];
-    std::printf("%s,%.2f,%zu,%.1f,%ld,%.1f,%.1f,%.1f,%.1f,%.1f\n", action.name, counted[i].requests,
-                action.floor.size(), counted[i].bytes, floorBytes, us[us.size() / 2], us.front(),
-                us.back(), paced[i][paced[i].size() / 2], wireLimitUs);
+    // The camera's write runs beside the emulator's own file write: the
+    // longer of the two.
+    const double ownWorkUs =
+        action.writesMemory ? std::max(kStoreWriteMs * 1000.0, timed[i].durableWrite) : 0.0;
+    const double pacedFloorUs = floorBytes * 10.0 * 1e6 / kPaceBaud + ownWorkUs;
+    const Timed& t = timed[i];
+    std::printf("%s,%.2f,%zu,%.1f,%ld,%.1f,%.1f,%.1f,%.1f,%.3f,%.1f,%.1f,%.1f\n", action.name,
+                counted[i].requests, action.floor.size(), counted[i].bytes, floorBytes, t.median,
+                t.min, t.max, t.bareMedian, action.floor.empty() ? 0.0 : t.ratio,
+                action.writesMemory ? t.durableWrite : 0.0, paced[i], pacedFloorUs);
   }
   return 0;
 }

@@ -1,26 +1,28 @@
 #!/usr/bin/env bash
-# Start-up of the panel against a bare Qt dialog with the same controls:
-# time from exec until the X server maps the window, and the peak resident
+# Start-up of the panel against a bare dialog from the same template: time
+# from exec until the X server maps the window, and the peak resident
 # memory once the first paint has settled (300 ms after the map). The two
 # run in turns, A B A B, so both see the same machine; the figure to keep is
 # the median of the pairwise ratios. Needs an X display (bench.sh runs it
-# under xvfb-run). Prints CSV:
+# under xvfb-run).
+#   startup.sh MAP_TIMER PAIRS PANEL BARE [LAUNCHER]
+# (LAUNCHER: wine, for the Windows build). Prints CSV:
 #   program,runs,median_ms,median_peak_kib,median_time_ratio,median_memory_ratio
 set -euo pipefail
-build=$1
-pairs=${2:-11}
-timer="$build/bench/map-timer"
-panel="$build/ui/qt/zel-camera-example"
-bare="$build/bench/bare-dialog"
+timer=$1
+pairs=$2
+panel=$3
+bare=$4
+launcher=(${5:-})
 
 # One warm-up each, so neither profits from the other's page cache.
-"$timer" "Zel Camera Example" 0 "$panel" >/dev/null
-"$timer" "Bare Dialog" 0 "$bare" >/dev/null
+"$timer" "Zel Camera Example" 0 "${launcher[@]}" "$panel" >/dev/null
+"$timer" "Bare Dialog" 0 "${launcher[@]}" "$bare" >/dev/null
 
 results=()
 for _ in $(seq "$pairs"); do
-  a=$("$timer" "Zel Camera Example" 300 "$panel")
-  b=$("$timer" "Bare Dialog" 300 "$bare")
+  a=$("$timer" "Zel Camera Example" 300 "${launcher[@]}" "$panel")
+  b=$("$timer" "Bare Dialog" 300 "${launcher[@]}" "$bare")
   results+=("$a,$b")
 done
 printf '%s\n' "${results[@]}" | awk -F, -v pairs="$pairs" '

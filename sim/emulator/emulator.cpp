@@ -239,6 +239,7 @@ bool Emulator::Receive(Port& port) {
   Frame request;
   uint64_t answered = 0;
   while (port.decoder.Next(request) == FrameDecoder::Result::Frame) {
+    const Clock::time_point received = Clock::now();
     std::optional<Frame> reply = port.camera->Handle(request);
     if (!reply) continue;
     ++answered;
@@ -247,7 +248,9 @@ bool Emulator::Receive(Port& port) {
     std::vector<uint8_t> bytes = EncodeFrame(*reply);
     if (faults_.corruptEvery > 0 && number % static_cast<uint64_t>(faults_.corruptEvery) == 0)
       bytes[bytes.size() / 2] ^= 0x5A;
-    Queue(port, std::move(bytes), WireSize(request.payload.size()));
+    const bool store = request.command == static_cast<uint8_t>(Command::Store);
+    Queue(port, std::move(bytes), WireSize(request.payload.size()),
+          received + std::chrono::milliseconds(store ? faults_.storeWriteMs : 0));
   }
   {
     std::lock_guard<std::mutex> lock(statsMutex_);
@@ -264,7 +267,8 @@ Emulator::Clock::duration Emulator::WireTime(std::size_t bytes) const {
       static_cast<double>(bytes) * 10.0 / faults_.paceBaud));
 }
 
-void Emulator::Queue(Port& port, std::vector<uint8_t> bytes, std::size_t requestBytes) {
+void Emulator::Queue(Port& port, std::vector<uint8_t> bytes, std::size_t requestBytes,
+                     Clock::time_point earliest) {
   {
     // Counted when queued, so the counts on disk are complete before the
     // reply reaches the driver.
@@ -272,8 +276,10 @@ void Emulator::Queue(Port& port, std::vector<uint8_t> bytes, std::size_t request
     port.traffic.bytesOut += bytes.size();
   }
   port.pendingBytes += bytes.size();
-  // The request crosses the line, then the reply, after any earlier reply.
-  const Clock::time_point arrived = Clock::now() + WireTime(requestBytes);
+  // The request crosses the line and the camera does its work on it (the
+  // file write already done, or the longer write time it was given); then
+  // the reply crosses, after any earlier reply.
+  const Clock::time_point arrived = std::max(Clock::now(), earliest) + WireTime(requestBytes);
   const Clock::time_point due =
       std::max(arrived, port.lineFreeAt) + WireTime(bytes.size()) + std::chrono::milliseconds(faults_.delayMs);
   port.lineFreeAt = due;

@@ -27,6 +27,10 @@ struct FaultOptions {
   // Replies arrive as over a line of this many baud, 8N1, ten bits a byte:
   // each waits for its request's and its own bytes to cross (0: at once).
   int paceBaud = 0;
+  // A store's reply leaves no sooner than this long after its request
+  // arrived, as a camera's own settings memory takes time to write; the
+  // durable file write runs within it (0: as soon as the file is written).
+  int storeWriteMs = 0;
 };
 
 struct PortTraffic {
@@ -77,7 +81,10 @@ class Emulator {
   void ServePort(Port& port, const volatile std::sig_atomic_t& stop);
   // Reads and answers what one turn allows; false when the line hung up.
   bool Receive(Port& port);
-  void Queue(Port& port, std::vector<uint8_t> bytes, std::size_t requestBytes);
+  // earliest: when the camera's own work on the request is done, counted
+  // from when its bytes were read (the request's wire time comes on top).
+  void Queue(Port& port, std::vector<uint8_t> bytes, std::size_t requestBytes,
+             Clock::time_point earliest);
   Clock::duration WireTime(std::size_t bytes) const;
   void Send(Port& port);
   bool AwaitDevice(Port& port, const volatile std::sig_atomic_t& stop);

@@ -41,6 +41,10 @@ const char kUsage[] =
     "  --delay-ms N           delay every reply by N milliseconds\n"
     "  --pace-baud N          deliver replies as a line of N baud (8N1) would:\n"
     "                         each after its request's and its own bytes\n"
+    "  --store-write-ms N     a store's reply leaves N ms after its request at the\n"
+    "                         earliest, as the camera's settings memory takes that\n"
+    "                         long to write (./bench.sh gives 15: 168 bytes as\n"
+    "                         three 64-byte EEPROM pages of 5 ms each)\n"
     "  --drop-every N         never send every Nth reply\n"
     "  --corrupt-every N      damage one byte of every Nth reply\n"
     "  --refuse-param ID      refuse every attempt to set parameter ID (repeatable)\n"
@@ -112,6 +116,7 @@ int main(int argc, char** argv) {
       {"--stats", [&](const char* v) { statsPath = v; return std::string(); }},
       {"--delay-ms", count(faults.delayMs, "--delay-ms")},
       {"--pace-baud", count(faults.paceBaud, "--pace-baud")},
+      {"--store-write-ms", count(faults.storeWriteMs, "--store-write-ms")},
       {"--drop-every", count(faults.dropEvery, "--drop-every")},
       {"--corrupt-every", count(faults.corruptEvery, "--corrupt-every")},
       {"--stop-with-pid",

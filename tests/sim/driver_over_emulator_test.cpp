@@ -20,6 +20,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -634,6 +635,43 @@ TEST_F(DriverOverEmulator, PacedLineDeliversNoSoonerThanItsBytesCross) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, std::chrono::microseconds(23 * 10 * 1000000 / 2400));
   driver.CloseCamera(camera);
+}
+
+// A camera's own settings memory takes time to write: with a write time
+// beyond the reply deadline the store is reported late; with a deadline
+// beyond it the same store succeeds, its settings in the memory.
+TEST_F(DriverOverEmulator, AStoreWaitsForTheWriteTimeTheCameraIsGiven) {
+  ZELCAM_RESTARTS_THE_EMULATOR();
+  const struct {
+    const char* deadlineMs;
+    int32_t result;
+    int32_t error;
+  } cases[] = {{"1000", 0, sim::kErrTimeout}, {"10000", 1, sim::kErrNone}};
+  int32_t gain = 200;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.deadlineMs);
+    emulator.Stop();
+    // Two attempts of 1 s end long before the first reply can come; the
+    // open and the gain set before the store have all of a second each.
+    ASSERT_TRUE(StartEmulator({"--store-write-ms", "3000"})) << emulator.banner();
+    SetEnvironment("ZELCAM_TIMEOUT_MS", c.deadlineMs);
+    ZelCamHandle camera = Open("COM1");
+    ASSERT_NE(camera, nullptr) << driver.GetLastError();
+    ASSERT_EQ(driver.SetConfigParam(camera, PARAM_GAIN, ++gain, 0), 1) << driver.GetLastError();
+    EXPECT_EQ(driver.MemorizeParam(camera), c.result);
+    const int32_t error = driver.GetLastError();
+    driver.CloseCamera(camera);
+    if (c.result != 1) {
+      EXPECT_EQ(error, c.error);
+      continue;
+    }
+    std::ifstream memory(folder / "COM1-ZC-L2048.memory");
+    std::stringstream text;
+    text << memory.rdbuf();
+    EXPECT_NE(text.str().find("gain " + std::to_string(gain) + "\n"), std::string::npos)
+        << text.str();
+  }
+  SetEnvironment("ZELCAM_TIMEOUT_MS", "");
 }
 
 struct FaultCase {

@@ -233,12 +233,34 @@ TEST_F(EmulatorRobustness, ItsCommandLineNamesWhatItRejects) {
                {{"--version"}, "zelcam-sim 1.0.0.1"},
                {{"--camera"}, "missing value after --camera"},
                {{"--delay-ms", "soon"}, "bad --delay-ms"},
+               {{"--store-write-ms", "-5"}, "bad --store-write-ms"},
+               {{"--help"}, "--store-write-ms N"},
                {{"--help"}, "then \"ready\""}};
   for (const auto& c : cases) {
     EmulatorProcess run;
     EXPECT_FALSE(run.Start(c.arguments));
     EXPECT_NE(run.banner().find(c.says), std::string::npos) << c.says << "\n" << run.banner();
   }
+}
+
+// Every option the emulator's help names has its row in sim/README.md.
+TEST_F(EmulatorRobustness, ItsReadmeHasARowForEveryOptionOfItsHelp) {
+  EmulatorProcess help;
+  EXPECT_FALSE(help.Start({"--help"}));
+  std::ifstream in(ZELCAM_SIM_README);
+  std::stringstream readme;
+  readme << in.rdbuf();
+  ASSERT_FALSE(readme.str().empty()) << ZELCAM_SIM_README;
+  std::istringstream lines(help.banner());
+  std::string line;
+  int options = 0;
+  while (std::getline(lines, line)) {
+    if (line.rfind("  --", 0) != 0) continue;
+    const std::string option = line.substr(2, line.find(' ', 2) - 2);
+    ++options;
+    EXPECT_NE(readme.str().find("| `" + option), std::string::npos) << option << " has no row";
+  }
+  EXPECT_GE(options, 10) << help.banner();
 }
 
 TEST_F(EmulatorRobustness, AMissingStateFolderIsReportedAtStart) {
