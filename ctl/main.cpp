@@ -143,8 +143,11 @@ int Tool::Open(const std::string& port) {
   control_.OnSelchangePort();
   if (control_.cameraHandle() != nullptr) return kDone;
   if (!driver_.isLoaded()) {
+    // The binding's own line, just before, says where it looked and the
+    // loader's reason: a missing file, or one that is not a library for
+    // this program (a 64-bit DLL in a 32-bit program, say).
     Error(std::string("no driver library: ") + zelcam::kDriverLibraryName +
-          " was not found by the system's library search");
+          " could not be loaded (the line above says why)");
   } else {
     Error(OpenFailure(port, driver_.GetLastError()));
   }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -47,6 +49,9 @@ class ZelcamCtl : public ::testing::Test {
   // Runs zelcam-ctl with arguments; the driver is the stand-in, COM1 the
   // emulator's camera, COM3 nothing.
   // Runs in the folder; standard output goes to outputTo when given.
+  // Where LD_LIBRARY_PATH points when a run is given the library.
+  std::string libraryFolder = ZELCAM_STANDIN_FOLDER;
+
   Outcome Ctl(const std::vector<std::string>& arguments, bool withLibrary = true,
               const std::string& outputTo = "") {
     const std::string out = outputTo.empty() ? folder / "out" : outputTo, err = folder / "err";
@@ -58,7 +63,7 @@ class ZelcamCtl : public ::testing::Test {
       setenv("ZELCAM_COM3", (folder / "none").c_str(), 1);
       setenv("ZELCAM_COM4", (folder / "none").c_str(), 1);
       if (withLibrary) {
-        setenv("LD_LIBRARY_PATH", ZELCAM_STANDIN_FOLDER, 1);
+        setenv("LD_LIBRARY_PATH", libraryFolder.c_str(), 1);
       } else {
         unsetenv("LD_LIBRARY_PATH");
       }
@@ -168,6 +173,21 @@ TEST_F(ZelcamCtl, NoCameraOrNoLibraryExitsWith3AndSaysWhy) {
   const Outcome noLibrary = Ctl({"COM1", "show"}, false);
   EXPECT_EQ(noLibrary.exitCode, 3);
   EXPECT_NE(noLibrary.err.find("no driver library"), std::string::npos) << noLibrary.err;
+  // A library that is there but does not load is not said to be missing:
+  // the binding's line gives the loader's reason, and the tool points to it.
+  const std::string broken = folder / "broken";
+  ASSERT_EQ(mkdir(broken.c_str(), 0755), 0);
+  std::FILE* junk = std::fopen((broken + "/libzelcamera.so").c_str(), "w");
+  ASSERT_NE(junk, nullptr);
+  std::fputs("not a library\n", junk);
+  std::fclose(junk);
+  libraryFolder = broken;
+  const Outcome unloadable = Ctl({"COM1", "show"});
+  EXPECT_EQ(unloadable.exitCode, 3);
+  EXPECT_NE(unloadable.err.find("could not be loaded"), std::string::npos) << unloadable.err;
+  EXPECT_EQ(unloadable.err.find("not found"), std::string::npos) << unloadable.err;
+  EXPECT_NE(unloadable.err.find(broken + "/libzelcamera.so"), std::string::npos)
+      << "the loader's reason names the file: " << unloadable.err;
 }
 
 // Bad input is reported before any driver call: with --trace, not one
