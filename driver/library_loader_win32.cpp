@@ -102,8 +102,11 @@ class Win32Loader final : public LibraryLoader {
  public:
   Win32Loader() {
     // What the driver library itself needs is never taken from the current
-    // directory either.
-    SetDllDirectoryA("");
+    // directory either: the application's folder, searched first anyway,
+    // takes its place. (An empty name, the documented way to drop it, is
+    // not honoured everywhere: Wine then keeps the current directory.)
+    const std::string folder = ApplicationFolder();
+    SetDllDirectoryA(folder.c_str());
   }
 
   std::unique_ptr<LoadedLibrary> Open(const std::string& name) override {

@@ -51,6 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"ContinuousLowersToMaximum", &CameraControl::OnModeContinuous, 1500, 1, 0, 1000},
         ModeCase{"ContinuousWithinRange", &CameraControl::OnModeContinuous, 500, 1, 0, 0},
         ModeCase{"ContinuousNeverRaises", &CameraControl::OnModeContinuous, 5, 1, 0, 0},
+        // Exactly at the bound is within the range: only the mode is sent.
+        ModeCase{"ContinuousAtTheMaximum", &CameraControl::OnModeContinuous, 1000, 1, 0, 0},
+        ModeCase{"EdgeAtTheMinimum", &CameraControl::OnModeEdgeTrigger, 10, 2, 1, 0},
         ModeCase{"EdgeRaisesToMinimum", &CameraControl::OnModeEdgeTrigger, 5, 2, 1, 10},
         ModeCase{"EdgeWithinRange", &CameraControl::OnModeEdgeTrigger, 500, 2, 1, 0},
         ModeCase{"EdgeNeverLowers", &CameraControl::OnModeEdgeTrigger, 1500, 2, 1, 0}),
@@ -266,6 +269,28 @@ TEST_F(ControlTest, FrameRateWithinRangeKeepsTheExposure) {
   EXPECT_EQ(log, (EventLog{"view:read", "view:busy", "view:rate?", "Set(14,1,0)", "Range",
                            "ExposeLine(2000)", "view:normal", "view:refresh"}));
   EXPECT_EQ(view.shown.exposureUs, 2000);
+}
+
+// The typed time is compared in lines: 4000 us is exactly the maximum, 1000
+// lines, and stays; 4004 us is 1001 lines and goes down to the maximum's time.
+TEST_F(ControlTest, FrameRateKeepsATypedExposureAtExactlyTheMaximum) {
+  const struct {
+    int32_t typedUs;
+    int32_t shownUs;
+  } cases[] = {{4000, 4000}, {4003, 4003}, {4004, 4000}};
+  for (const auto& c : cases) {
+    Connect();
+    view.frameRate = 4;
+    view.typed.exposureUs = c.typedUs;
+    control.OnSelchangeFrameRate();
+    EXPECT_EQ(view.shown.exposureUs, c.shownUs) << c.typedUs << " us";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "ExposeTime(1000)"), c.shownUs != c.typedUs)
+        << c.typedUs << " us";
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& e) { return e.rfind("Set(9,", 0) == 0; }),
+              0);
+    EXPECT_EQ(record().exposureLines, 250) << "the record keeps what was read";
+  }
 }
 
 TEST_F(ControlTest, RefusedFrameRateIsReportedAndTheActionGoesOn) {

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "driver/camera_driver.h"
 #include "driver/driver_library_name.h"
@@ -234,14 +236,16 @@ TEST(PlatformBinding, FailedSearchSaysWhichElementsItSkipped) {
 #endif
 
 #if defined(_WIN32)
-// PATH as the process has it for the length of a test.
+// PATH as the process has it for the length of a test: value before the
+// process's own, or in its place.
 class PathForTest {
  public:
-  explicit PathForTest(const std::string& value) {
+  enum Mode { kBefore, kInstead };
+  explicit PathForTest(const std::string& value, Mode mode = kBefore) {
     char old[32767] = {};
     hadPath_ = GetEnvironmentVariableA("PATH", old, sizeof old) > 0;
     old_ = old;
-    SetEnvironmentVariableA("PATH", (value + ";" + old_).c_str());
+    SetEnvironmentVariableA("PATH", (mode == kBefore ? value + ";" + old_ : value).c_str());
   }
   ~PathForTest() { SetEnvironmentVariableA("PATH", hadPath_ ? old_.c_str() : nullptr); }
 
@@ -273,7 +277,117 @@ TEST(PlatformBinding, EmptyOrRelativePathElementsAreNotTheCurrentDirectory) {
     EXPECT_EQ(onlyHere.OpenCamera(&typeCode, "COM1"), nullptr);
     EXPECT_FALSE(onlyHere.isLoaded());
   }
+  // Each on its own, so that none hides behind another. "Z:" and "Z:dir"
+  // name a folder relative to the current directory of drive Z.
+  char current[MAX_PATH] = {};
+  ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, current), 2u);
+  const std::string drive(current, 2);
+  for (const std::string& element :
+       {std::string("."), std::string(".\\"), std::string("\".\""), std::string("..\\planted"),
+        std::string("planted\\..\\..\\planted"), drive, drive + ".", drive + "..\\planted"}) {
+    PathForTest path(element);
+    CameraDriver onlyHere(MakePlatformLibraryLoader(), PROBE_PLANTED_ONLY_NAME);
+    EXPECT_EQ(onlyHere.Load(true), 0) << "PATH element " << element;
+    EXPECT_FALSE(IsResident(ProbeFile("planted", PROBE_PLANTED_ONLY_NAME))) << "PATH element " << element;
+    if (onlyHere.isLoaded()) onlyHere.Release();
+  }
   ChangeDirectory(ProbeFolder("search").c_str());
+}
+
+// A folder of the test's own under the temporary folder, removed with what
+// it holds.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    char temporary[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temporary);
+    path_ = std::string(temporary) + "zelcam-loader-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(path_.c_str(), nullptr);
+  }
+  ~ScratchFolder() {
+    for (const std::string& file : files_) DeleteFileA(file.c_str());
+    RemoveDirectoryA(path_.c_str());
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& path() const { return path_; }
+  std::string Write(const std::string& name, const std::string& content) {
+    const std::string file = path_ + "\\" + name;
+    std::ofstream(file, std::ios::binary) << content;
+    files_.push_back(file);
+    return file;
+  }
+
+ private:
+  std::string path_;
+  std::vector<std::string> files_;
+};
+
+// How an installer may write a PATH folder: as it is, in quotes, with a
+// closing backslash. Each is that folder.
+TEST(PlatformBinding, PathFolderIsFoundInEachWritingOfIt) {
+  const std::string folder = ProbeFolder("path");
+  for (const std::string& element : {folder, "\"" + folder + "\"", folder + "\\"}) {
+    PathForTest path(element);
+    CameraDriver onlyThere(MakePlatformLibraryLoader(), "zelcamera_path_only.dll");
+    ASSERT_EQ(onlyThere.Load(true), 1) << "PATH element " << element;
+    EXPECT_EQ(onlyThere.GetDriverVer(0, 0), 4) << "PATH element " << element;
+    onlyThere.Release();
+  }
+}
+
+// A file of the driver's name that is no library (another architecture, a
+// broken copy) leaves the search going on to the next folder.
+TEST(PlatformBinding, ACopyThatDoesNotLoadDoesNotEndTheSearch) {
+  ScratchFolder broken;
+  broken.Write("zelcamera_path_only.dll", "MZ but not a library");
+  PathForTest path(broken.path() + ";" + ProbeFolder("path"));
+  CameraDriver driver(MakePlatformLibraryLoader(), "zelcamera_path_only.dll");
+  ASSERT_EQ(driver.Load(true), 1) << driver.refCount();
+  EXPECT_EQ(driver.GetDriverVer(0, 0), 4);
+  driver.Release();
+}
+
+// The driver found, its own dependency lying only in the current
+// directory: it does not load, as the current directory is no place for
+// any library. With the dependency's folder on PATH it does.
+TEST(PlatformBinding, ADependencyOnlyInTheCurrentDirectoryIsNotTaken) {
+  const std::string dependency = ProbeFile("planted", "zelcamera_dependency.dll");
+  ChangeDirectory(ProbeFolder("planted").c_str());
+  {
+    CameraDriver driver(MakePlatformLibraryLoader(), "zelcamera_needs_dependency.dll");
+    EXPECT_EQ(driver.Load(true), 0);
+    EXPECT_FALSE(IsResident(dependency));
+    if (driver.isLoaded()) driver.Release();
+  }
+  ChangeDirectory(ProbeFolder("search").c_str());
+  PathForTest path(ProbeFolder("planted"));
+  CameraDriver driver(MakePlatformLibraryLoader(), "zelcamera_needs_dependency.dll");
+  ASSERT_EQ(driver.Load(true), 1) << "the probe itself must load";
+  EXPECT_EQ(driver.GetDriverVer(0, 0), 5);
+  driver.Release();
+  EXPECT_FALSE(IsResident(dependency));
+}
+
+// A driver installed into the system folder (where a maker's installer may
+// put it) is found there.
+TEST(PlatformBinding, CopyInTheSystemFolderIsFound) {
+  char system[MAX_PATH] = {};
+  ASSERT_GT(GetSystemDirectoryA(system, MAX_PATH), 0u);
+  const std::string name = "zelcamera_system_" + std::to_string(GetCurrentProcessId()) + ".dll";
+  const std::string copy = std::string(system) + "\\" + name;
+  if (!CopyFileA(ProbeFile("path", "zelcamera_path_only.dll").c_str(), copy.c_str(), TRUE))
+    GTEST_SKIP() << "the system folder is not writable here: " << GetLastError();
+  struct Removed {
+    std::string file;
+    ~Removed() { DeleteFileA(file.c_str()); }
+  } removed{copy};
+  // PATH usually names the system folder too; here it does not.
+  PathForTest path(ProbeFolder("partial"), PathForTest::kInstead);
+  CameraDriver driver(MakePlatformLibraryLoader(), name);
+  ASSERT_EQ(driver.Load(true), 1);
+  EXPECT_EQ(driver.GetDriverVer(0, 0), 4);
+  driver.Release();
 }
 #endif
 

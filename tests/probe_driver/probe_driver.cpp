@@ -1,6 +1,7 @@
 // A tiny driver library for the binding's tests. Built in several variants
-// (PROBE_IDENTITY, PROBE_OMIT_GETVERCODE) so a test can tell which copy the
-// platform loaded and what happens when an export is missing.
+// (PROBE_IDENTITY, PROBE_OMIT_GETVERCODE, PROBE_NEEDS_DEPENDENCY) so a test
+// can tell which copy the platform loaded, and what happens when an export
+// is missing or where a dependency is taken from.
 #define ZELCAM_BUILDING_DRIVER
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,9 @@ int refusesClose = 2;
 }  // namespace
 
 extern "C" {
+#ifdef PROBE_NEEDS_DEPENDENCY
+__declspec(dllimport) int probe_dependency_value(void);
+#endif
 
 // COM1 opens a camera that closes; COM2 one whose close is refused; any
 // other port fails.
@@ -70,6 +74,10 @@ int32_t ZELCAM_CALL zelCamGetTypeCode(ZelCamHandle, const char** typeName) { *ty
 int32_t ZELCAM_CALL zelCamGetVerCode(ZelCamHandle, void*) { return 16; }
 #endif
 // Says which copy of the library answered.
+#ifdef PROBE_NEEDS_DEPENDENCY
+int32_t ZELCAM_CALL zelCamGetDriverVer(int32_t, int32_t) { return probe_dependency_value(); }
+#else
 int32_t ZELCAM_CALL zelCamGetDriverVer(int32_t, int32_t) { return PROBE_IDENTITY; }
+#endif
 
 }  // extern "C"

@@ -118,9 +118,17 @@ class DriverOverEmulator : public ::testing::Test {
 #define ZELCAM_RESTARTS_THE_EMULATOR() (void)0
 #endif
 
+  // A test that stops half-way leaves no camera open for the next one (under
+  // Wine the stand-in and its cameras outlive each test).
+  void TearDown() override {
+    for (ZelCamHandle camera : opened) driver.CloseCamera(camera);
+  }
+
   ZelCamHandle Open(const char* port) {
     int32_t typeCode = -1;
-    return driver.OpenCamera(&typeCode, port);
+    ZelCamHandle camera = driver.OpenCamera(&typeCode, port);
+    if (camera != nullptr) opened.push_back(camera);
+    return camera;
   }
 
   CameraParamBlock Read(ZelCamHandle camera) {
@@ -139,6 +147,7 @@ class DriverOverEmulator : public ::testing::Test {
   EmulatorProcess emulator;
 #endif
   CameraDriver driver{MakePlatformLibraryLoader(), ZELCAM_STANDIN_LIBRARY};
+  std::vector<ZelCamHandle> opened;
 };
 
 TEST_F(DriverOverEmulator, OpenIdentifiesTheCameraAndReadsItsRecord) {
@@ -677,6 +686,7 @@ TEST_F(DriverOverEmulator, AStoreWaitsForTheWriteTimeTheCameraIsGiven) {
 struct FaultCase {
   const char* name;
   std::vector<std::string> options;
+  int timeoutMs;  // the driver's reply deadline
   bool succeeds;
   int32_t error;
 };
@@ -689,9 +699,7 @@ TEST_P(LineFaults, OneRetryCoversOneLostOrDamagedReply) {
   ZELCAM_RESTARTS_THE_EMULATOR();
   emulator.Stop();
   ASSERT_TRUE(StartEmulator(GetParam().options));
-  // Short, for the waits of the lost replies; the slow ones (60 ms) still
-  // come well within it.
-  SetEnvironment("ZELCAM_TIMEOUT_MS", "150");
+  SetEnvironment("ZELCAM_TIMEOUT_MS", std::to_string(GetParam().timeoutMs));
   ZelCamHandle camera = Open("COM1");
   ASSERT_NE(camera, nullptr) << driver.GetLastError();
   for (int i = 0; i < 4; ++i) {
@@ -708,11 +716,16 @@ TEST_P(LineFaults, OneRetryCoversOneLostOrDamagedReply) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, LineFaults,
+    // A loaded machine (a sanitizer build among parallel tests and builds)
+    // was seen to hold a process off a processor for close to 200 ms, and
+    // the emulator serves a retry's request only after the slow reply it
+    // is still delaying: the deadlines leave room for that many times over.
+    // Each lost reply costs one whole deadline, hence the shorter one there.
     ::testing::Values(
-        FaultCase{"EveryOtherReplyLost", {"--drop-every", "2"}, true, 0},
-        FaultCase{"EveryOtherReplyDamaged", {"--corrupt-every", "2"}, true, 0},
-        FaultCase{"SlowRepliesWithinTheDeadline", {"--delay-ms", "60"}, true, 0},
-        FaultCase{"GainRefused", {"--refuse-param", "1"}, false, sim::kErrValueRefused}),
+        FaultCase{"EveryOtherReplyLost", {"--drop-every", "2"}, 600, true, 0},
+        FaultCase{"EveryOtherReplyDamaged", {"--corrupt-every", "2"}, 600, true, 0},
+        FaultCase{"SlowRepliesWithinTheDeadline", {"--delay-ms", "60"}, 1500, true, 0},
+        FaultCase{"GainRefused", {"--refuse-param", "1"}, 600, false, sim::kErrValueRefused}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -297,6 +297,12 @@ TEST_F(EmulatorRobustness, AHungUpDeviceIsReportedAndWaitedForQuietly) {
   ASSERT_EQ(grantpt(master), 0);
   ASSERT_EQ(unlockpt(master), 0);
   const std::string device = ptsname(master);
+  // Held until the emulator has gone: a terminal whose every descriptor is
+  // closed gives its number to the next one made on this machine, which
+  // the waiting emulator would then take for its device come back, and
+  // read another program's line.
+  const int keepNumber = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(keepNumber, 0);
   ASSERT_TRUE(emulator.Start({"--camera", "COM1=ZC-L2048", "--device", "COM1=" + device,
                               "--state-dir", folder.path()}))
       << emulator.banner();
@@ -306,6 +312,9 @@ TEST_F(EmulatorRobustness, AHungUpDeviceIsReportedAndWaitedForQuietly) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const long ticks = CpuTicks(emulator.pid()) - ticksBefore;
   EXPECT_LT(ticks, sysconf(_SC_CLK_TCK) / 4) << "the emulator spins while the device is away";
+  EXPECT_EQ(emulator.banner().find("is back"), std::string::npos) << emulator.banner();
+  emulator.Stop();
+  close(keepNumber);
 }
 
 }  // namespace

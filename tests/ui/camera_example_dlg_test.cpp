@@ -453,12 +453,26 @@ void CameraExampleDlgTest::minimizedIconFollowsTheConnection() {
   QTRY_VERIFY(iconShows(IDI_NOT_CONNECTED));
 }
 
+// F1 asks the application for help, which has no help file to show: the
+// window, its fields and the camera are left as they were, a typed value
+// that was not applied included.
 void CameraExampleDlgTest::f1AsksForHelp() {
+  choosePort(0);
+  type(IDC_EXPOSURE, "7777");
+  control<QLineEdit>(IDC_EXPOSURE)->setFocus();
+  log.clear();
+  const zelcam::DisplayValues before = dlg->display();
   QSignalSpy help(dlg.get(), &CameraExampleDlg::helpRequested);
-  QTest::keyClick(dlg.get(), Qt::Key_F1);
+  QTest::keyClick(control<QLineEdit>(IDC_EXPOSURE), Qt::Key_F1);
   QCOMPARE(help.count(), 1);
   QVERIFY(dlg->isVisible());
   QVERIFY(messages.isEmpty());
+  QVERIFY(log.empty());
+  QVERIFY(control<QLineEdit>(IDC_EXPOSURE)->hasFocus());
+  QCOMPARE(control<QLineEdit>(IDC_EXPOSURE)->text(), QString("7777"));
+  QCOMPARE(dlg->display().exposureUs, before.exposureUs);
+  QCOMPARE(dlg->display().gain, before.gain);
+  QVERIFY(iconShows(IDI_CONNECTED));
 }
 
 // Read through Qt's accessibility interfaces, as the screen reader's bridge

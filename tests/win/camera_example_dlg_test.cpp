@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -179,7 +180,22 @@ class Win32Window : public ::testing::Test {
   bool Logged(const std::string& event) const {
     return std::find(log.begin(), log.end(), event) != log.end();
   }
+  std::vector<std::string> Sets(int id) const {
+    const std::string prefix = "Set(" + std::to_string(id) + ",";
+    std::vector<std::string> sets;
+    std::copy_if(log.begin(), log.end(), std::back_inserter(sets),
+                 [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+    return sets;
+  }
   bool Ended() const { return !IsWindow(window); }
+  // Every control the user works with takes input, connected or not: the
+  // panel greys nothing out.
+  void ExpectEveryControlEnabled(const char* when) const {
+    for (int id : {IDC_PORT, IDC_EXPOSURE, IDC_APPLY_EXPOSURE, IDC_FRAME_RATE, IDC_MODE_CONTINUOUS,
+                   IDC_MODE_EDGE_TRIGGER, IDC_GAIN, IDC_APPLY_GAIN, IDC_CLOSE_CAMERA, IDC_STORE,
+                   IDC_FACTORY, IDC_STATUS_TEXT})
+      EXPECT_TRUE(IsWindowEnabled(Control(id))) << when << ": " << id;
+  }
 
   EventLog log;
   std::unique_ptr<ScriptedCamera> camera;
@@ -215,12 +231,21 @@ TEST_F(Win32Window, StartState) {
       EXPECT_EQ(text, items[i]) << id << " item " << i;
     }
   }
-  for (int id : {IDC_PORT, IDC_EXPOSURE, IDC_APPLY_EXPOSURE, IDC_FRAME_RATE, IDC_MODE_CONTINUOUS,
-                 IDC_MODE_EDGE_TRIGGER, IDC_GAIN, IDC_APPLY_GAIN, IDC_CLOSE_CAMERA, IDC_STORE,
-                 IDC_FACTORY, IDC_STATUS_TEXT})
-    EXPECT_TRUE(IsWindowEnabled(Control(id))) << id << " style " << std::hex << GetWindowLongW(Control(id), GWL_STYLE);
+  ExpectEveryControlEnabled("at start");
   EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_BIG, 0)), dlg->appIcon());
-  EXPECT_NE(SendMessageW(window, WM_GETICON, ICON_SMALL, 0), 0);
+  // The small icon is the application icon's own small image, not the big
+  // one shrunk, nor another icon.
+  const HICON small = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
+  const int smallSize = GetSystemMetrics(SM_CXSMICON);
+  EXPECT_EQ(small, static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME),
+                                                 IMAGE_ICON, smallSize, smallSize, LR_SHARED)));
+  ICONINFO info = {};
+  ASSERT_TRUE(GetIconInfo(small, &info));
+  BITMAP colour = {};
+  GetObjectW(info.hbmColor, sizeof colour, &colour);
+  EXPECT_EQ(colour.bmWidth, smallSize);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
   EXPECT_FALSE(GetWindowLongW(window, GWL_STYLE) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
   EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
 }
@@ -252,6 +277,7 @@ TEST_F(Win32Window, WholeSession) {
   EXPECT_EQ(SelectedText(IDC_FRAME_RATE), L"30");
   EXPECT_TRUE(IconShows(IDI_CONNECTED));
   EXPECT_EQ(GetCursor(), SystemCursor(32512));
+  ExpectEveryControlEnabled("connected");
 
   Click(IDC_MODE_EDGE_TRIGGER);
   EXPECT_TRUE(Logged("Set(2,2,0)"));
@@ -289,6 +315,7 @@ TEST_F(Win32Window, WholeSession) {
   EXPECT_EQ(Selection(IDC_FRAME_RATE), -1);
   // The port list keeps its choice.
   EXPECT_EQ(SelectedText(IDC_PORT), L"COM2");
+  ExpectEveryControlEnabled("closed");
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(GetCursor(), SystemCursor(32512));
 }
@@ -300,6 +327,28 @@ TEST_F(Win32Window, ProgramSelectionsFireNothing) {
                           [](const std::string& e) { return e.rfind("Set(", 0) == 0; }),
             0);
   EXPECT_EQ(std::count(log.begin(), log.end(), std::string("Open(COM1,typeCode=-1)")), 1);
+}
+
+// The list opened, two steps down with the arrow keys, Enter: each step is
+// a change of selection and sends its rate at once; Enter only closes the
+// list (it neither sends again nor ends the window).
+TEST_F(Win32Window, DroppedFrameRateListSendsEachStep) {
+  ChoosePort(0);
+  ASSERT_EQ(SelectedText(IDC_FRAME_RATE), L"30");
+  log.clear();
+  Focus(IDC_FRAME_RATE);
+  SendMessageW(Control(IDC_FRAME_RATE), CB_SHOWDROPDOWN, TRUE, 0);
+  Pump();
+  ASSERT_TRUE(SendMessageW(Control(IDC_FRAME_RATE), CB_GETDROPPEDSTATE, 0, 0));
+  Key(VK_DOWN);
+  EXPECT_EQ(Sets(zelcam::PARAM_FRAME_RATE), std::vector<std::string>{"Set(14,3,0)"});
+  Key(VK_DOWN);
+  EXPECT_EQ(Sets(zelcam::PARAM_FRAME_RATE), (std::vector<std::string>{"Set(14,3,0)", "Set(14,4,0)"}));
+  Key(VK_RETURN);
+  EXPECT_FALSE(SendMessageW(Control(IDC_FRAME_RATE), CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(Sets(zelcam::PARAM_FRAME_RATE), (std::vector<std::string>{"Set(14,3,0)", "Set(14,4,0)"}));
+  EXPECT_EQ(SelectedText(IDC_FRAME_RATE), L"50");
+  EXPECT_FALSE(Ended());
 }
 
 struct TypedRate {
@@ -358,6 +407,11 @@ TEST_P(Win32BadEntry, PromptsFocusesAndStopsTheCopy) {
   Click(IDC_APPLY_GAIN);
   EXPECT_EQ(messages, std::vector<std::wstring>{L"请输入一个整数。"});
   EXPECT_EQ(GetFocus(), Control(IDC_GAIN));
+  // Selected whole, so that typing replaces it.
+  DWORD start = 99, end = 99;
+  SendMessageW(Control(IDC_GAIN), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(end, static_cast<DWORD>(GetWindowTextLengthW(Control(IDC_GAIN))));
   EXPECT_EQ(dlg->display().gain, 100);         // the previous value
   EXPECT_EQ(dlg->display().exposureUs, 1000);  // the copy stopped at the gain
   EXPECT_TRUE(Logged("Set(1,100,0)"));         // and the action went on
@@ -407,6 +461,56 @@ TEST_F(Win32Window, AboutBoxFromTheSystemMenu) {
   EXPECT_FALSE(Ended());
   EXPECT_TRUE(messages.empty());
 }
+
+struct AboutEnd {
+  const char* name;
+  std::function<void(HWND about)> end;
+};
+
+[[maybe_unused]] std::ostream& operator<<(std::ostream& out, const AboutEnd& c) { return out << c.name; }
+
+class Win32AboutBox : public Win32Window, public ::testing::WithParamInterface<AboutEnd> {};
+
+// The box belongs to the panel, which takes no input while it is up, and
+// each of the usual ways ends it.
+TEST_P(Win32AboutBox, IsOwnedByThePanelAndEnds) {
+  int ticks = 0;
+  HWND owner = nullptr;
+  bool panelEnabled = true;
+  bool stayed = false;
+  {
+    ModalWatcher watcher(window, [&](HWND about) {
+      if (++ticks == 1) {
+        owner = GetWindow(about, GW_OWNER);
+        panelEnabled = IsWindowEnabled(window) != FALSE;
+        GetParam().end(about);
+        return false;  // looked at again on the next ticks, should it stay
+      }
+      if (ticks < 10) return false;
+      stayed = true;
+      EndDialog(about, IDABORT);
+      return true;
+    });
+    SendMessageW(window, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+  }
+  EXPECT_EQ(owner, window);
+  EXPECT_FALSE(panelEnabled) << "the panel took input while the box was up";
+  EXPECT_FALSE(stayed) << "the box did not end";
+  EXPECT_TRUE(IsWindowEnabled(window));
+  EXPECT_FALSE(Ended());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, Win32AboutBox,
+    ::testing::Values(
+        AboutEnd{"ItsButton", [](HWND about) { PostMessageW(GetDlgItem(about, IDOK), BM_CLICK, 0, 0); }},
+        AboutEnd{"Escape",
+                 [](HWND) {
+                   PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
+                   PostMessageW(GetFocus(), WM_KEYUP, VK_ESCAPE, 0xC0000001);
+                 }},
+        AboutEnd{"ItsCloseBox", [](HWND about) { PostMessageW(about, WM_SYSCOMMAND, SC_CLOSE, 0); }}),
+    [](const ::testing::TestParamInfo<AboutEnd>& info) { return std::string(info.param.name); });
 
 TEST_F(Win32Window, OtherSystemCommandsGoToTheDefault) {
   SendMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
@@ -494,6 +598,84 @@ TEST(MinimizedIcon, IsCentredWithTheOddPixelRightAndBelow) {
     EXPECT_EQ(at.x, c.x) << c.width << "x" << c.height;
     EXPECT_EQ(at.y, c.y) << c.width << "x" << c.height;
   }
+}
+
+// A bitmap to paint on, read back pixel by pixel.
+class PaintedBitmap {
+ public:
+  PaintedBitmap(int width, int height) : width_(width), height_(height) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    dc_ = CreateCompatibleDC(nullptr);
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixels_), nullptr, 0);
+    old_ = SelectObject(dc_, bitmap_);
+    HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+    const RECT all{0, 0, width, height};
+    FillRect(dc_, &all, magenta);
+    DeleteObject(magenta);
+  }
+  ~PaintedBitmap() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  PaintedBitmap(const PaintedBitmap&) = delete;
+  PaintedBitmap& operator=(const PaintedBitmap&) = delete;
+  HDC dc() const { return dc_; }
+  uint32_t At(int x, int y) const {
+    GdiFlush();
+    return pixels_[y * width_ + x];
+  }
+  // The smallest rectangle holding every pixel that differs from other's.
+  RECT DifferenceFrom(const PaintedBitmap& other) const {
+    RECT box{width_, height_, -1, -1};
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x)
+        if (At(x, y) != other.At(x, y)) {
+          box.left = std::min<LONG>(box.left, x);
+          box.top = std::min<LONG>(box.top, y);
+          box.right = std::max<LONG>(box.right, x + 1);
+          box.bottom = std::max<LONG>(box.bottom, y + 1);
+        }
+    return box;
+  }
+
+ private:
+  int width_, height_;
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  uint32_t* pixels_ = nullptr;
+};
+
+// What the minimized window paints over its erased background: the
+// application icon at full size, centred, the odd pixel right and below
+// (61 x 50 leaves 15 left and 9 above a 32-pixel icon).
+TEST_F(Win32Window, MinimizedPaintingCentresTheApplicationIcon) {
+  ASSERT_EQ(GetSystemMetrics(SM_CXICON), 32);
+  ASSERT_EQ(GetSystemMetrics(SM_CYICON), 32);
+  const RECT client{0, 0, 61, 50};
+  PaintedBitmap erased(61, 50), painted(61, 50), iconAlone(61, 50), erasedAlone(61, 50);
+  SendMessageW(window, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(erased.dc()), 0);
+  zelcam::win32::PaintMinimizedIcon(window, painted.dc(), client, dlg->appIcon());
+  // Where the icon's own pixels lie when it is drawn at the corner.
+  SendMessageW(window, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(erasedAlone.dc()), 0);
+  SendMessageW(window, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(iconAlone.dc()), 0);
+  DrawIcon(iconAlone.dc(), 0, 0, dlg->appIcon());
+  const RECT own = iconAlone.DifferenceFrom(erasedAlone);
+  ASSERT_LT(own.left, own.right) << "the icon draws nothing";
+  const RECT drawn = painted.DifferenceFrom(erased);
+  EXPECT_EQ(drawn.left, own.left + 15);
+  EXPECT_EQ(drawn.top, own.top + 9);
+  EXPECT_EQ(drawn.right, own.right + 15);
+  EXPECT_EQ(drawn.bottom, own.bottom + 9);
+  for (int y = own.top; y < own.bottom; ++y)
+    for (int x = own.left; x < own.right; ++x)
+      ASSERT_EQ(painted.At(x + 15, y + 9), iconAlone.At(x, y)) << x << "," << y;
 }
 
 // A box waits for the user, not for the camera: the arrow while it is up,

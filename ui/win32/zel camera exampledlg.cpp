@@ -230,13 +230,9 @@ bool CameraExampleDlg::OnPaint() {
   ShowStatusIcon(ConnectionIcon());
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window_, &paint);
-  SendMessageW(window_, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
   RECT client;
   GetClientRect(window_, &client);
-  const zelcam::win32::IconOrigin at = zelcam::win32::MinimizedIconOrigin(
-      client.right - client.left, client.bottom - client.top, GetSystemMetrics(SM_CXICON),
-      GetSystemMetrics(SM_CYICON));
-  DrawIcon(dc, at.x, at.y, appIcon_);
+  zelcam::win32::PaintMinimizedIcon(window_, dc, client, appIcon_);
   EndPaint(window_, &paint);
   return true;
 }
