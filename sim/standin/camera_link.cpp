@@ -95,6 +95,7 @@ CameraLink::Outcome CameraLink::AwaitReply(uint8_t sequence, uint8_t command, Fr
   const std::size_t damagedBefore = decoder_.damagedFrames();
   const std::size_t mismatchesBefore = decoder_.crcMismatches();
   uint8_t buffer[256];
+  bool lookedAtDeadline = false;
   for (;;) {
     while (decoder_.Next(frame) == FrameDecoder::Result::Frame) {
       if (frame.sequence == sequence && frame.command == (command | kReplyFlag))
@@ -108,9 +109,15 @@ CameraLink::Outcome CameraLink::AwaitReply(uint8_t sequence, uint8_t command, Fr
       decoder_.Reset();
       return Outcome::Damaged;
     }
-    const auto left =
+    auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
+    if (left <= 0) {
+      // A thread woken late on a busy machine still takes what arrived in
+      // time: one last look at what is there, without waiting.
+      if (lookedAtDeadline) break;
+      lookedAtDeadline = true;
+      left = 0;
+    }
     std::size_t received = 0;
     const SerialResult result =
         port_->Read(buffer, sizeof buffer, received, static_cast<int>(left));

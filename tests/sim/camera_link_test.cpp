@@ -2,8 +2,10 @@
 // test writes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <thread>
 #include <functional>
 #include <set>
 
@@ -151,6 +153,52 @@ INSTANTIATE_TEST_SUITE_P(
 // left on the line by an earlier program, which numbered from its own
 // start, is not taken for this one's. Sixteen opens all starting alike
 // would come of a fixed start (by chance: one in 2^120).
+// A busy machine wakes the driver's thread late: the first part of the
+// reply is read after the deadline has passed, and the rest is already
+// there. A reply that came in time is taken, not dropped for a retry.
+class LateWakingLine final : public SerialPort {
+ public:
+  explicit LateWakingLine(int& writes) : writes_(writes) {}
+  SerialResult Write(const uint8_t* data, std::size_t length, int) override {
+    FrameDecoder decoder;
+    decoder.Feed(data, length);
+    Frame request;
+    if (decoder.Next(request) != FrameDecoder::Result::Frame) return SerialResult::Failed;
+    ++writes_;
+    const auto bytes = ReplyTo(request, {0});
+    incoming_.assign(bytes.begin(), bytes.end());
+    firstRead_ = true;
+    return SerialResult::Ok;
+  }
+  SerialResult Read(uint8_t* data, std::size_t capacity, std::size_t& received,
+                    int timeoutMs) override {
+    std::size_t take = std::min(capacity, incoming_.size());
+    if (firstRead_) {
+      firstRead_ = false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs + 30));
+      take = std::min<std::size_t>(take, 3);
+    }
+    received = take;
+    if (take == 0) return SerialResult::Timeout;
+    std::copy(incoming_.begin(), incoming_.begin() + static_cast<std::ptrdiff_t>(take), data);
+    incoming_.erase(incoming_.begin(), incoming_.begin() + static_cast<std::ptrdiff_t>(take));
+    return SerialResult::Ok;
+  }
+
+ private:
+  int& writes_;
+  bool firstRead_ = false;
+  std::deque<uint8_t> incoming_;
+};
+
+TEST(LinkDeadline, AReplyThereByTheDeadlineIsTakenWhenTheThreadWakesLate) {
+  int writes = 0;
+  CameraLink link(std::make_unique<LateWakingLine>(writes), LinkTiming{20, 2});
+  std::vector<uint8_t> reply;
+  EXPECT_EQ(link.Transact(Command::Store, {}, reply), kErrNone);
+  EXPECT_EQ(writes, 1) << "no retry for a reply that was there";
+}
+
 TEST(LinkSequence, EachOpenStartsFromAValueOfItsOwn) {
   std::set<uint8_t> starts;
   for (int open = 0; open < 16; ++open) {
