@@ -13,7 +13,9 @@ wine_up() {
   # Wine's services, started by the first test, hold CTest's output pipe
   # for seconds after every test.
   mkdir -p "$WINEPREFIX"
-  wineserver -p >/dev/null 2>&1
+  # A server already up for this prefix (a run before that was cut short)
+  # serves this one too.
+  wineserver -p >/dev/null 2>&1 || true
   wineboot -i >/dev/null 2>&1 || true
 }
 
