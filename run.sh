@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the panel (no tests), starts the camera
+# Installs what is missing, builds the panel in build/, starts the camera
 # emulator with cameras on COM1 and COM2 (nothing on COM3 and COM4) and runs
 # the panel against it through the stand-in driver. The emulator stops when
 # the panel ends; Ctrl-C, SIGTERM and SIGHUP end both.
@@ -16,23 +16,21 @@ fi
 . scripts/ensure-packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}"
 
-# Its own build, without the tests; configured once, built with progress.
-build=build-run
+# The normal build, which ./test.sh builds whole: configured once, and then
+# only the panel, the emulator, the stand-in and zelcam-ctl, with progress.
+. scripts/normal-build.sh
+build=$normal_build
 if [ ! -f "$build/CMakeCache.txt" ]; then
   echo "Configuring $build/ (first run only)"
-  cmake -S . -B "$build" -DZELCAM_BUILD_TESTS=OFF >/dev/null
+  normal_build_configure
 fi
 # Nothing in the tree newer than the last good build: no build at all (a
 # no-op make alone costs half a second).
-stamp="$build/.built"
-changed=yes
-if [ -f "$stamp" ]; then
-  changed=$(find . \( -path ./.git -o -path './build*' \) -prune -o -newer "$stamp" -type f -print -quit)
-fi
-if [ -n "$changed" ]; then
-  log="$build/build.log"
+if normal_build_changed; then
+  log="$build/run-build.log"
   set +e
-  cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" -- --no-print-directory 2>&1 |
+  normal_build_stamped cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" \
+    --target zel-camera-example zelcam-sim zelcamera zelcam-ctl -- --no-print-directory 2>&1 |
     tee "$log" | grep -E '^\[ *[0-9]+%\] (Built|Linking)'
   status=${PIPESTATUS[0]}
   set -e
@@ -41,7 +39,6 @@ if [ -n "$changed" ]; then
     echo "The build failed; nothing was started." >&2
     exit 1
   fi
-  touch "$stamp"
 fi
 
 # Stored camera settings survive runs; the terminals' links do not.

@@ -1,29 +1,47 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test:
-#   build-asan/  with AddressSanitizer and UndefinedBehaviorSanitizer
-#   build-fuzz/  the libFuzzer targets, a few seconds each (when clang and
-#                its fuzzer runtime are there)
-#   build-win/   32-bit Windows (mingw-w64), the Win32 window among them, under
-#                Wine on a virtual display (scripts/windows-tests.sh)
-#   dist/        the packages (./package.sh), checked end to end
-#                (scripts/package-tests.sh)
-#   build/       the normal build, last, so CTest's summary ends the output
+# Installs what is missing, then builds and runs every test in stages that
+# run side by side (scripts/stages.sh), each with its whole output in
+# build/logs/STAGE.log, shown when the stage fails; a summary with each
+# stage's time ends the output.
+#   asan-build, asan-tests  build-asan/, AddressSanitizer and UndefinedBehaviorSanitizer
+#   fuzz                    build-fuzz/, the libFuzzer targets on their corpus
+#                           (when clang and its fuzzer runtime are there)
+#   win-build, win-tests    build-win/, 32-bit Windows (mingw-w64), the Win32
+#                           window among them, under Wine on a virtual display
+#                           (scripts/windows-tests.sh)
+#   packages, package-tests dist/, the packages (./package.sh), checked end
+#                           to end (scripts/package-tests.sh)
+#   build, tests            build/, the normal build, which ./run.sh starts
+#                           the panel from
 #
-#   ./test.sh --native-only   leaves out the Windows build and Wine, for a
-#                             machine without 32-bit Wine
+#   ./test.sh --native-only        leaves out the Windows build and Wine, for
+#                                  a machine without 32-bit Wine
+#   ./test.sh --fuzz-time=SECONDS  fuzzes each target that long, adding what
+#                                  it finds to build-fuzz/corpus/ (CI does);
+#                                  without it the corpus is only replayed
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/ensure-packages.sh
+. scripts/normal-build.sh
+. scripts/stages.sh
 
 native_only=false
+fuzz_seconds=0
 for argument in "$@"; do
   case "$argument" in
     --native-only) native_only=true ;;
-    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    --fuzz-time=*)
+      fuzz_seconds=${argument#--fuzz-time=}
+      if ! [[ $fuzz_seconds =~ ^[0-9]+$ ]]; then
+        echo "test.sh: --fuzz-time takes whole seconds, not \"$fuzz_seconds\"" >&2
+        exit 2
+      fi ;;
+    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     *) echo "test.sh: unknown option $argument (see --help)" >&2; exit 2 ;;
   esac
 done
 
+# Packages first, once: the stages must not run apt-get side by side.
 if ! $native_only; then
   # wine32 is an i386 package.
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -38,59 +56,80 @@ if ! $native_only; then
     fi
   fi
   ensure_packages "${BUILD_PACKAGES[@]}" desktop-file-utils man-db g++-mingw-w64-i686 wine wine32 \
-    fonts-wine locales xvfb xauth dbus at-spi2-core python3-pyatspi
+    fonts-wine locales xvfb xauth dbus at-spi2-core python3-pyatspi \
+    dpkg-dev fakeroot file lintian nsis
 else
-  ensure_packages "${BUILD_PACKAGES[@]}" desktop-file-utils man-db xvfb dbus at-spi2-core python3-pyatspi
+  ensure_packages "${BUILD_PACKAGES[@]}" desktop-file-utils man-db xvfb xauth dbus at-spi2-core \
+    python3-pyatspi dpkg-dev fakeroot file lintian
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
-configure_and_build() {
-  local dir=$1; shift
-  cmake -S . -B "$dir" "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+
+# A test stage: a tree's whole suite; CTest's verdict is the stage's note.
+run_ctest() {
+  local status=0
+  ctest --test-dir "$1" --output-on-failure -j "$jobs" || status=$?
+  grep -m 1 -E '^[0-9]+% tests passed' "$STAGE_LOG" >"$STAGE_NOTE" || true
+  return $status
 }
 
-configure_and_build build-asan -DZELCAM_SANITIZE=ON -DZELCAM_BUILD_UI=ON
-echo "== Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
-ctest --test-dir build-asan --output-on-failure -j "$jobs"
+build_sanitized() {
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELCAM_SANITIZE=ON -DZELCAM_BUILD_UI=ON \
+    -DZELCAM_BUILD_TESTS=ON >/dev/null
+  cmake --build build-asan
+}
 
-if command -v clang++ >/dev/null &&
-   echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
-     clang++ -fsanitize=fuzzer -x c++ - -o /dev/null 2>/dev/null; then
-  echo "== Fuzzing (libFuzzer, 10 s a target)"
+build_normal() {
+  normal_build_configure
+  normal_build_stamped cmake --build "$normal_build"
+}
+
+fuzz() {
+  if ! command -v clang++ >/dev/null ||
+     ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
+       clang++ -fsanitize=fuzzer -x c++ - -o /dev/null 2>/dev/null; then
+    echo "no clang with its fuzzer runtime (apt-get install clang libclang-rt-14-dev):" \
+         "the seeded random rounds in sim_unit_tests stand in for it" | tee "$STAGE_NOTE"
+    return 0
+  fi
   cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DZELCAM_FUZZ=ON -DZELCAM_BUILD_TESTS=OFF -DZELCAM_BUILD_UI=OFF >/dev/null
-  cmake --build build-fuzz -j "$jobs" --target frames_fuzz memory_file_fuzz
-  for target in frames_fuzz memory_file_fuzz; do
-    mkdir -p "build-fuzz/corpus/$target"
-    "build-fuzz/tests/fuzz/$target" -max_total_time=10 -print_final_stats=0 \
-      "build-fuzz/corpus/$target" 2>&1 | tail -n 1
-  done
-else
-  echo "== Fuzzing skipped: no clang with its fuzzer runtime (apt-get install clang libclang-rt-14-dev);"
-  echo "   the seeded random rounds in sim_unit_tests stand in for it"
-fi
+    -DZELCAM_FUZZ=ON -DZELCAM_FUZZ_SECONDS="$fuzz_seconds" \
+    -DZELCAM_BUILD_TESTS=OFF -DZELCAM_BUILD_UI=OFF >/dev/null
+  cmake --build build-fuzz
+  local status=0
+  ctest --test-dir build-fuzz --output-on-failure -j 2 || status=$?
+  if [ "$fuzz_seconds" -gt 0 ]; then
+    echo "fuzzed $fuzz_seconds s a target" >"$STAGE_NOTE"
+  else
+    echo "corpus replayed (--fuzz-time=SECONDS fuzzes)" >"$STAGE_NOTE"
+  fi
+  return $status
+}
 
+stage asan-build build -- build_sanitized
+stage asan-tests test asan-build -- run_ctest build-asan
+stage fuzz build -- fuzz
+stage build build -- build_normal
+stage tests test build -- run_ctest "$normal_build"
 if ! $native_only; then
-  echo "== Windows (i686) under Wine"
-  xvfb-run -a scripts/windows-tests.sh
+  # The stand-in's tests over Wine's COM ports talk to the normal build's
+  # Linux emulator.
+  export ZELCAM_SIM_UNIX_EXECUTABLE=$PWD/$normal_build/sim/bin/zelcam-sim
+  stage win-build build -- xvfb-run -a scripts/windows-tests.sh --build-only
+  stage win-tests test win-build build -- xvfb-run -a scripts/windows-tests.sh --tests-only
 fi
 
 # Packages: ./package.sh builds them into dist/ (Release, stripped), and
 # scripts/package-tests.sh checks each end to end: the Debian packages
 # unpacked into a scratch root, the Windows zip and installer under Wine
-# (with build-win/'s scripted driver and window tool).
-ensure_packages xvfb xauth
+# (with build-win/'s scripted driver and window tool, hence after
+# win-build). package.sh runs Wine in a prefix of its own, so that it does
+# not share a wineserver with the Windows stages.
 if $native_only; then
-  echo "== Packages (Debian)"
-  ./package.sh --linux-only
-  xvfb-run -a scripts/package-tests.sh --linux-only
+  stage packages build -- ./package.sh --linux-only
+  stage package-tests test packages -- xvfb-run -a scripts/package-tests.sh --linux-only
 else
-  echo "== Packages (Debian, Windows zip and installer)"
-  xvfb-run -a ./package.sh
-  xvfb-run -a scripts/package-tests.sh
+  stage packages build -- env ZELCAM_WINE_PREFIX="$PWD/build/wine-prefix-package" xvfb-run -a ./package.sh
+  stage package-tests test packages win-build -- xvfb-run -a scripts/package-tests.sh
 fi
-
-configure_and_build build -DZELCAM_SANITIZE=OFF -DZELCAM_BUILD_UI=ON
-echo "== Build"
-ctest --test-dir build --output-on-failure -j "$jobs"
+run_stages

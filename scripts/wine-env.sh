@@ -1,11 +1,12 @@
 # Sourced by the scripts that run the Windows build under Wine: one 32-bit
-# prefix under build/, set up once for the panel's windows.
+# prefix under build/ (or $ZELCAM_WINE_PREFIX), set up once for the panel's
+# windows.
 #   wine_up     starts a wineserver that stays up, boots the prefix
 #   wine_setup  the prefix's settings (needs the zh_CN locale of build-win)
 #   wine_down   stops the wineserver
 # Wine needs an X display for windows: run under xvfb-run.
 mkdir -p build
-export WINEPREFIX="$PWD/build/wine-prefix" WINEARCH=win32 WINEDEBUG=-all \
+export WINEPREFIX="${ZELCAM_WINE_PREFIX:-$PWD/build/wine-prefix}" WINEARCH=win32 WINEDEBUG=-all \
        WINEDLLOVERRIDES="mscoree,mshtml="
 
 wine_up() {

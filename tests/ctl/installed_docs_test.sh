@@ -32,7 +32,7 @@ offers() {
 expect() {
   local want=$1
   shift
-  offers "$@" | grep -qxF -- "$want" || fail "completion of '$*' does not offer $want (offers: $(offers "$@" | tr '\n' ' '))"
+  offers "$@" | grep -xF -- "$want" >/dev/null || fail "completion of '$*' does not offer $want (offers: $(offers "$@" | tr '\n' ' '))"
 }
 expect gain= zelcam-ctl COM1 set g
 expect exposure= zelcam-ctl COM1 set gain=5 ''

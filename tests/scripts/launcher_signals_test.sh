@@ -33,13 +33,14 @@ stub() {
 # A source tree with a finished build, for ./run.sh.
 make_run_tree() {
   local tree=$1
-  mkdir -p "$tree/scripts" "$tree/build-run"
+  mkdir -p "$tree/scripts" "$tree/build"
   cp "$source_dir/run.sh" "$tree/"
+  cp "$source_dir/scripts/normal-build.sh" "$tree/scripts/"
   printf 'ensure_packages() { :; }\nBUILD_PACKAGES=()\n' >"$tree/scripts/ensure-packages.sh"
-  touch "$tree/build-run/CMakeCache.txt"
-  stub "$tree/build-run/sim/bin/zelcam-sim" emulator
-  stub "$tree/build-run/ui/qt/zel-camera-example" panel
-  touch "$tree/build-run/.built"
+  touch "$tree/build/CMakeCache.txt"
+  stub "$tree/build/sim/bin/zelcam-sim" emulator
+  stub "$tree/build/ui/qt/zel-camera-example" panel
+  touch "$tree/build/.built"
 }
 
 # An installed prefix, for the launcher.
