@@ -8,7 +8,7 @@ cmake=$1 build=$2 version=$3
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
-page=$prefix/share/man/man1/zelcam-ctl.1
+page=$prefix/share/man/man1/zelcam-ctl.1.gz
 completion=$prefix/share/bash-completion/completions/zelcam-ctl
 status=0
 fail() { echo "FAIL: $*" >&2; status=1; }
