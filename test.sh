@@ -74,7 +74,10 @@ run_ctest() {
 }
 
 build_sanitized() {
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELCAM_SANITIZE=ON -DZELCAM_BUILD_UI=ON \
+  # -O1, as the sanitizers' own advice has it: fast enough for the tests'
+  # deadlines, with readable reports, at about half the compile time of -O2.
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_C_FLAGS_SANITIZE="-O1 -g" \
+    -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g" -DZELCAM_SANITIZE=ON -DZELCAM_BUILD_UI=ON \
     -DZELCAM_BUILD_TESTS=ON >/dev/null
   cmake --build build-asan
 }
@@ -125,11 +128,38 @@ fi
 # (with build-win/'s scripted driver and window tool, hence after
 # win-build). package.sh runs Wine in a prefix of its own, so that it does
 # not share a wineserver with the Windows stages.
+# Both are skipped when nothing in the tree is newer than their last pass
+# together (a fresh clone, as CI has, always runs them).
+packages_stamp=build/.packages-checked
+packages_unchanged() {
+  [ -f "$packages_stamp" ] &&
+    [ -z "$(find . \( -path ./.git -o -path './build*' -o -path ./dist \) -prune -o \
+              -newer "$packages_stamp" -type f -print -quit)" ]
+}
+build_packages() {
+  if packages_unchanged; then
+    echo "unchanged since their last check" | tee "$STAGE_NOTE"
+    return 0
+  fi
+  mkdir -p build
+  touch -d '1 second ago' "$packages_stamp.next"
+  rm -f "$packages_stamp"
+  "$@"
+}
+check_packages() {
+  if packages_unchanged; then
+    echo "unchanged since their last check" | tee "$STAGE_NOTE"
+    return 0
+  fi
+  "$@" || return $?
+  mv "$packages_stamp.next" "$packages_stamp"
+}
 if $native_only; then
-  stage packages build -- ./package.sh --linux-only
-  stage package-tests test packages -- xvfb-run -a scripts/package-tests.sh --linux-only
+  stage packages build -- build_packages ./package.sh --linux-only
+  stage package-tests test packages -- check_packages xvfb-run -a scripts/package-tests.sh --linux-only
 else
-  stage packages build -- env ZELCAM_WINE_PREFIX="$PWD/build/wine-prefix-package" xvfb-run -a ./package.sh
-  stage package-tests test packages win-build -- xvfb-run -a scripts/package-tests.sh
+  stage packages build -- build_packages env ZELCAM_WINE_PREFIX="$PWD/build/wine-prefix-package" \
+    xvfb-run -a ./package.sh
+  stage package-tests test packages win-build -- check_packages xvfb-run -a scripts/package-tests.sh
 fi
 run_stages
