@@ -233,6 +233,24 @@ TEST(PlatformBinding, FailedSearchSaysWhichElementsItSkipped) {
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   }
 }
+
+// One binding that searches again, the variable changed in between, says
+// what the search it reports skipped, not an earlier one.
+TEST(PlatformBinding, EachFailedSearchSaysWhatItSkippedItself) {
+  CameraDriver driver(MakePlatformLibraryLoader(), "zelcamera-not-installed-here");
+  const struct {
+    const char* searchPath;
+    bool skipped;
+  } searches[] = {{":/nonexistent", true}, {"/nonexistent", false}, {"/nonexistent:", true}};
+  for (const auto& search : searches) {
+    SearchPathForTest searchPath(search.searchPath);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(driver.Load(true), 0) << search.searchPath;
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("skipped") != std::string::npos, search.skipped)
+        << search.searchPath << ": " << said;
+  }
+}
 #endif
 
 #if defined(_WIN32)

@@ -9,6 +9,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 #include "ctl/json_reader.h"
@@ -206,6 +208,17 @@ TEST_F(ScriptedCtl, SetShowsWhatTheCameraKeptAndSaysWhereItDiffers) {
   EXPECT_FALSE(Contains(set.err, "rate=40")) << "kept as asked: " << set.err;
 }
 
+// A setting asked for twice in a row is compared with the camera only as
+// last asked: the camera did not keep the first value otherwise, it was
+// replaced.
+TEST_F(ScriptedCtl, OnlyTheLastValueAskedForASettingIsComparedWithTheCamera) {
+  const ProgramRun set = Ctl({"COM1", "set", "gain=7", "gain=5", "rate=40", "rate=20"});
+  EXPECT_EQ(set.exitCode, 0) << set.err;
+  EXPECT_TRUE(Contains(set.out, "gain       5\n")) << set.out;
+  EXPECT_TRUE(Contains(set.out, "rate       20 fps")) << set.out;
+  EXPECT_FALSE(Contains(set.err, "keeps")) << set.err;
+}
+
 constexpr const char kSaved[] =
     "{\n"
     "  \"format\": \"zelcam-settings\",\n"
@@ -255,6 +268,68 @@ TEST_F(ScriptedCtl, AFailedSaveKeepsTheFileThatWasThere) {
 }
 #endif
 
+#if !defined(_WIN32)
+// A file that is replaced keeps who may read it: a line's settings file
+// shared with its group stays shared, a private one private.
+TEST_F(ScriptedCtl, ASaveKeepsThePermissionsOfTheFileItReplaces) {
+  const std::string path = folder / "line.json";
+  for (const mode_t mode : {mode_t{0640}, mode_t{0600}}) {
+    WriteWholeFile(path, "old settings\n");
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    const ProgramRun saved = Ctl({"COM1", "save", path});
+    EXPECT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_EQ(ReadWholeFile(path).rfind("{", 0), 0u) << "replaced";
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+  }
+}
+#endif
+
+// A work mode or frame-rate index outside the lists is the camera's and is
+// shown as it stands, never as a made-up rate, and never saved; a command
+// that fails on it prints nothing on standard output.
+struct UnlistedCase {
+  const char* name;
+  const char* record;
+  std::vector<std::string> arguments;
+  int exitCode;
+  std::vector<std::string> present;  // on standard output, or on standard error when failing
+  std::vector<std::string> absent;   // not on standard output
+};
+
+std::ostream& operator<<(std::ostream& out, const UnlistedCase& c) { return out << c.name; }
+
+class ScriptedCtlUnlisted : public ScriptedCtl, public ::testing::WithParamInterface<UnlistedCase> {};
+
+TEST_P(ScriptedCtlUnlisted, IsShownAsItStandsAndNeverSaved) {
+  script += std::string("record ") + GetParam().record + "\n";
+  const ProgramRun run = Ctl(GetParam().arguments);
+  EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
+  const std::string& said = run.exitCode == 0 ? run.out : run.err;
+  for (const std::string& part : GetParam().present) EXPECT_TRUE(Contains(said, part)) << said;
+  for (const std::string& part : GetParam().absent) EXPECT_FALSE(Contains(run.out, part)) << run.out;
+  if (run.exitCode != 0) {
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, ScriptedCtlUnlisted,
+    ::testing::Values(
+        UnlistedCase{"ShowRate", "64 1 1000 8", {"COM1", "show"}, 0,
+                     {"rate       unknown (index 8)\n"}, {"0 fps"}},
+        UnlistedCase{"ShowRateJson", "64 1 1000 8", {"--json", "COM1", "show"}, 0,
+                     {"\"rate_fps\": null", "\"rate_index\": 8"}, {"\"rate_fps\": 0"}},
+        UnlistedCase{"GetRate", "64 1 1000 8", {"COM1", "get", "rate"}, 1,
+                     {"frame-rate index 8"}, {}},
+        UnlistedCase{"SaveRate", "64 1 1000 8", {"COM1", "save", "-"}, 1,
+                     {"nothing saved"}, {"settings"}},
+        UnlistedCase{"SaveMode", "64 3 1000 2", {"COM1", "save", "-"}, 1,
+                     {"nothing saved"}, {"settings"}},
+        UnlistedCase{"ShowMode", "64 3 1000 2", {"COM1", "show"}, 0, {"mode       unknown\n"}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A file applies as set would, work mode and rate first, then reads back.
 TEST_F(ScriptedCtl, LoadAppliesTheFileInOrderAndReadsBack) {
   WriteWholeFile(folder / "line.json", kSaved);
@@ -301,6 +376,8 @@ TEST_F(ScriptedCtl, ABadSettingsFileIsRefusedBeforeAnyDriverCall) {
       {"gain as text", replaced("\"gain\": 300", "\"gain\": \"300\"")},
       {"a fraction", replaced("2000", "2000.5")},
       {"exposure beyond 32 bits", replaced("2000", "2147483648")},
+      {"exposure wrapping to 2000 in 32 bits", replaced("2000", "4294969296")},
+      {"a type as a number", replaced("\"ZC-L2048\"", "2048")},
       {"a negative exposure", replaced("2000", "-1")},
       {"a rate not in the list", replaced("40", "45")},
       {"an unknown mode", replaced("\"edge\"", "\"fast\"")},
@@ -373,6 +450,18 @@ TEST_F(ScriptedCtl, APortThatMayNotBeOpenedGetsTheDialoutHint) {
   EXPECT_EQ(absent.exitCode, 3);
   EXPECT_TRUE(Contains(absent.err, "no camera on COM1")) << absent.err;
   EXPECT_FALSE(Contains(absent.err, "dialout")) << "no guessed cause: " << absent.err;
+}
+
+// The restore copies the factory settings into the record: they are shown
+// even when the read at the open had failed.
+TEST_F(ScriptedCtl, AFactoryRestoreShowsWhatItRestoredAfterAFailedRead) {
+  script += "get_all 0\nfactory 128 1 250 0\n";
+  const ProgramRun restored = Ctl({"COM1", "factory"});
+  EXPECT_EQ(restored.exitCode, 0) << restored.err;
+  EXPECT_TRUE(Contains(restored.out, "exposure   1000 us (250 lines)\n")) << restored.out;
+  EXPECT_TRUE(Contains(restored.out, "rate       20 fps (index 0)\n")) << restored.out;
+  EXPECT_TRUE(Contains(restored.out, "gain       128\n")) << restored.out;
+  EXPECT_FALSE(Contains(restored.err, "failed")) << restored.err;
 }
 
 // With --json a script always gets one object to read, failures included.

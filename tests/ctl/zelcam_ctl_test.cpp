@@ -204,7 +204,9 @@ TEST_F(ZelcamCtl, BadArgumentsExitWith2BeforeAnyDriverCall) {
       {"COM1", "set", "gain= 5"},  {"COM1", "get"},          {"COM1", "get", "colour"},
       {"COM1", "get", "gain", "mode"}, {"COM1", "save"},     {"COM1", "load", "a", "b"},
       {"COM1", "list"},          {"list", "COM1"},           {"--any-type", "COM1", "show"},
-      {"--", "--json", "COM1", "show"}};
+      {"--", "--json", "COM1", "show"}, {"COM0", "show"},  {"COM", "show"},
+      {"COM1", "set", "gain=-"}, {"COM1", "set", "exposure=-"},
+      {"COM1", "save", "a", "b"}};
   for (std::vector<std::string> arguments : cases) {
     arguments.insert(arguments.begin(), "--trace");
     const Outcome bad = Ctl(arguments);

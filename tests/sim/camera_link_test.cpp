@@ -7,6 +7,7 @@
 #include <deque>
 #include <thread>
 #include <functional>
+#include <memory>
 #include <set>
 
 #include "standin/camera_link.h"
@@ -128,6 +129,21 @@ INSTANTIATE_TEST_SUITE_P(
                    return bytes;
                  },
                  kErrNone, 2, 0},
+        LinkCase{"LateAnswerToTheFirstAttemptIsNotTheRetrysAnswer",
+                 [first = std::make_shared<uint8_t>()](const Frame& r, int attempt) {
+                   // The first attempt's refusal comes only after the retry
+                   // went out; the retry's own answer follows it.
+                   if (attempt == 0) {
+                     *first = r.sequence;
+                     return std::vector<uint8_t>{};
+                   }
+                   auto bytes = EncodeFrame({*first, static_cast<uint8_t>(r.command | kReplyFlag),
+                                             {static_cast<uint8_t>(Status::Refused)}});
+                   const auto reply = ReplyTo(r, {0});
+                   bytes.insert(bytes.end(), reply.begin(), reply.end());
+                   return bytes;
+                 },
+                 kErrNone, 2},
         LinkCase{"NoAnswerTwiceIsATimeout",
                  [](const Frame&, int) { return std::vector<uint8_t>{}; }, kErrTimeout, 2},
         LinkCase{"DamagedTwiceIsACrcError",

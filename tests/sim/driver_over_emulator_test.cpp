@@ -562,6 +562,21 @@ TEST_F(DriverOverEmulator, AProgramThatTakesNoLockCannotOpenAPortInUse) {
   EXPECT_EQ(user.Ask('r'), "opened");
 }
 
+// An open refused because the port is in use leaves the holder's claim
+// whole: the terminal's exclusive mode is the holder's, not the refused
+// program's to end.
+TEST_F(DriverOverEmulator, ARefusedOpenLeavesTheHoldersExclusiveMode) {
+  // The holder is the other program: a child forked after this process
+  // opened the port would share its binding's table of open ports.
+  OtherProgram holder("COM1");
+  ASSERT_EQ(holder.Ask('o'), "1");
+  EXPECT_EQ(Open("COM1"), nullptr);
+  EXPECT_EQ(driver.GetLastError(), sim::kErrPortBusy);
+  OtherProgram user("COM1", OtherProgram::As::User);
+  EXPECT_EQ(user.Ask('r'), "EBUSY");
+  EXPECT_EQ(holder.Ask('c'), "1");
+}
+
 // The claim ends with the program, however it ends: a user's program, which
 // the terminal's exclusive mode would stop, gets the port afterwards. A
 // closed port is free at once; a dead program's is freed by the emulator,
