@@ -9,8 +9,9 @@
 #   win-build, win-tests    build-win/, 32-bit Windows (mingw-w64), the Win32
 #                           window among them, under Wine on a virtual display
 #                           (scripts/windows-tests.sh)
-#   packages, package-tests dist/, the packages (./package.sh), checked end
-#                           to end (scripts/package-tests.sh)
+#   packages, deb-tests,    dist/, the packages (./package.sh), checked end
+#   winpkg-tests            to end (scripts/package-tests.sh): the Debian
+#                           ones and the Windows ones side by side
 #   build, tests            build/, the normal build, which ./run.sh starts
 #                           the panel from
 #
@@ -143,23 +144,33 @@ build_packages() {
   fi
   mkdir -p build
   touch -d '1 second ago' "$packages_stamp.next"
-  rm -f "$packages_stamp"
+  rm -f "$packages_stamp" "$packages_stamp".next.*
   "$@"
 }
+# check_packages PART COMMAND...: the stamp is taken once every part has
+# passed (in --native-only, the Debian part is all there is).
 check_packages() {
+  local part=$1; shift
   if packages_unchanged; then
     echo "unchanged since their last check" | tee "$STAGE_NOTE"
     return 0
   fi
   "$@" || return $?
-  mv "$packages_stamp.next" "$packages_stamp"
+  touch "$packages_stamp.next.$part"
+  local needed=deb
+  $native_only || needed="deb win"
+  for part in $needed; do [ -f "$packages_stamp.next.$part" ] || return 0; done
+  mv "$packages_stamp.next" "$packages_stamp" 2>/dev/null || true
+  rm -f "$packages_stamp".next.*
 }
 if $native_only; then
   stage packages build -- build_packages ./package.sh --linux-only
-  stage package-tests test packages -- check_packages xvfb-run -a scripts/package-tests.sh --linux-only
+  stage deb-tests test packages -- check_packages deb xvfb-run -a scripts/package-tests.sh --linux-only
 else
   stage packages build -- build_packages env ZELCAM_WINE_PREFIX="$PWD/build/wine-prefix-package" \
     xvfb-run -a ./package.sh
-  stage package-tests test packages win-build -- check_packages xvfb-run -a scripts/package-tests.sh
+  stage deb-tests test packages -- check_packages deb xvfb-run -a scripts/package-tests.sh --linux-only
+  stage winpkg-tests test packages win-build -- \
+    check_packages win xvfb-run -a scripts/package-tests.sh --windows-only
 fi
 run_stages

@@ -15,14 +15,17 @@
 # Windows packages, build-win/ (scripts/windows-tests.sh) for the scripted
 # driver DLL and the tool that drives the window.
 #
-#   scripts/package-tests.sh --linux-only   the Debian packages alone
+#   scripts/package-tests.sh --linux-only     the Debian packages alone
+#   scripts/package-tests.sh --windows-only   the Windows packages alone (the
+#                                             two can run side by side)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-linux_only=false
+linux_only=false windows_only=false
 for argument in "$@"; do
   case "$argument" in
     --linux-only) linux_only=true ;;
+    --windows-only) windows_only=true ;;
     *) echo "package-tests.sh: unknown option $argument" >&2; exit 2 ;;
   esac
 done
@@ -37,8 +40,9 @@ fi
 version=$(sed -n 's/^project(ZelCameraExample VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 arch=$(dpkg --print-architecture)
 scratch="$PWD/build-package-test"
-rm -rf "$scratch/root" "$scratch/zip test" "$scratch/wine-prefix" "$scratch/run"
 mkdir -p "$scratch"
+$windows_only || rm -rf "$scratch/root" "$scratch/run"
+$linux_only || rm -rf "$scratch/zip test" "$scratch/wine-prefix"
 
 failures=0
 pass() { echo "ok   $*"; }
@@ -58,6 +62,7 @@ wait_for() {
   return 1
 }
 
+if ! $windows_only; then
 echo "== Debian packages"
 panel_deb="dist/zel-camera-example_${version}_${arch}.deb"
 standin_deb="dist/zel-camera-example-standin_${version}_${arch}.deb"
@@ -162,6 +167,8 @@ else
   fail "the panel's window opens"; cat "$run/panel.out"
   kill -TERM "$launcher" 2>/dev/null || true
   wait "$launcher" || true
+fi
+
 fi
 
 if ! $linux_only; then
