@@ -76,23 +76,28 @@ class PosixSerialPort final : public SerialPort {
     received = 0;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-      const SerialResult ready = Wait(POLLIN, deadline);
+      bool hungUp = false;
+      const SerialResult ready = Wait(POLLIN, deadline, &hungUp);
       if (ready != SerialResult::Ok) return ready;
       const ssize_t got = read(fd_, data, capacity);
       if (got > 0) {
         received = static_cast<std::size_t>(got);
         return SerialResult::Ok;
       }
-      // 0 or EIO: the other end hung up (a pseudo-terminal whose master
-      // closed).
-      if (got == 0 || (errno != EAGAIN && errno != EINTR)) return SerialResult::Failed;
+      // EIO: the other end hung up (a pseudo-terminal whose master closed).
+      if (got < 0 && errno != EAGAIN && errno != EINTR) return SerialResult::Failed;
+      // Nothing read is a hang-up only when the line says so. With VMIN 0 an
+      // empty input reads as 0 bytes, and on a loaded machine a
+      // pseudo-terminal can report input as readable a moment before the
+      // read finds it: wait on until the deadline.
+      if (got == 0 && hungUp) return SerialResult::Failed;
     }
   }
 
  private:
   using Clock = std::chrono::steady_clock;
 
-  SerialResult Wait(short events, Clock::time_point deadline) {
+  SerialResult Wait(short events, Clock::time_point deadline, bool* hungUp = nullptr) {
     for (;;) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -106,6 +111,7 @@ class PosixSerialPort final : public SerialPort {
       if (ready == 0) return SerialResult::Timeout;
       if (entry.revents & (POLLERR | POLLNVAL)) return SerialResult::Failed;
       // POLLHUP with data still readable is handled by the read itself.
+      if (hungUp != nullptr) *hungUp = (entry.revents & POLLHUP) != 0;
       return SerialResult::Ok;
     }
   }

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -72,13 +73,29 @@ constexpr bool kSanitizedBuild = true;
 constexpr bool kSanitizedBuild = false;
 #endif
 
-// Resident memory of a process, in KiB.
-long ResidentKiB(pid_t pid) {
+// A memory figure of a process from /proc (VmRSS: resident now; VmHWM: the
+// most it has ever had resident), in KiB.
+long MemoryKiB(pid_t pid, const std::string& field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
   return -1;
+}
+long ResidentKiB(pid_t pid) { return MemoryKiB(pid, "VmRSS"); }
+long PeakResidentKiB(pid_t pid) { return MemoryKiB(pid, "VmHWM"); }
+
+// The bytes the emulator has read from a port, from its --stats file; 0
+// before the first request is answered.
+unsigned long long BytesReadOnPort(const std::string& statsPath, const std::string& port) {
+  std::istringstream lines(ReadFile(statsPath));
+  std::string name, requestsWord, bytesInWord;
+  unsigned long long requests = 0, bytesIn = 0;
+  while (lines >> name >> requestsWord >> requests >> bytesInWord >> bytesIn) {
+    if (name == port) return bytesIn;
+    lines.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  return 0;
 }
 
 // CPU time a process has used, in clock ticks.
@@ -161,8 +178,11 @@ TEST_F(EmulatorRobustness, AFloodOnOnePortLeavesTheOtherAnswering) {
 // Requests whose replies nobody reads: the emulator keeps what a camera
 // would, and the next client that does read is answered at once.
 TEST_F(EmulatorRobustness, UnreadRepliesStayBounded) {
-  ASSERT_TRUE(emulator.Start(TwoCameras(folder.path()))) << emulator.banner();
-  const long before = ResidentKiB(emulator.pid());
+  std::vector<std::string> arguments = TwoCameras(folder.path());
+  const std::string stats = folder / "stats";
+  arguments.insert(arguments.end(), {"--stats", stats});
+  ASSERT_TRUE(emulator.Start(arguments)) << emulator.banner();
+  const long before = PeakResidentKiB(emulator.pid());
   {
     std::vector<uint8_t> requests;
     for (int i = 0; i < 60000; ++i) {
@@ -171,15 +191,20 @@ TEST_F(EmulatorRobustness, UnreadRepliesStayBounded) {
     }
     RawLine line(folder / "com1");
     ASSERT_TRUE(line.ok());
-    std::atomic<bool> stop{false};
-    std::thread writer([&] { line.WriteAll(requests, stop); });
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    stop = true;
-    writer.join();
-    // About 10 MB of replies asked for, none read. (Under AddressSanitizer
-    // freed memory is held back on purpose, so resident size says nothing.)
+    const std::atomic<bool> never{false};
+    ASSERT_TRUE(line.WriteAll(requests, never));
+    // Measured once the emulator has read every request, however long a
+    // loaded machine takes: what it holds then is all it will ever hold for
+    // them. (CTest's timeout covers an emulator that stops reading.)
+    while (BytesReadOnPort(stats, "COM1") < requests.size())
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // About 10 MB of replies asked for, none read; the high-water mark also
+    // counts what was held for a while and given back. (Under
+    // AddressSanitizer freed memory is held back on purpose, so resident
+    // size says nothing.)
     if (!kSanitizedBuild) {
-      EXPECT_LT(ResidentKiB(emulator.pid()) - before, 8 * 1024) << before;
+      EXPECT_LT(PeakResidentKiB(emulator.pid()) - before, 8 * 1024)
+          << "peak before " << before << " KiB, resident now " << ResidentKiB(emulator.pid());
     }
   }
   ZelCamHandle camera = Open("COM1");

@@ -16,8 +16,11 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 # The server picks a free display itself and says which (-displayfd): two X
 # servers started at once elsewhere on the machine (xvfb-run -a) can never
-# take the same one.
-coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null; }
+# take the same one. -noreset: an X server resets when its last client
+# leaves, and drops every connection still being set up at that moment;
+# here the bus launcher and the atspi library connect and leave while the
+# panel is starting, which then "could not connect to display".
+coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null; }
 xvfb_pid=$XVFB_PID
 trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true' EXIT
 display=
