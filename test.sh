@@ -6,9 +6,10 @@
 #   asan-build, asan-tests  build-asan/, AddressSanitizer and UndefinedBehaviorSanitizer
 #   fuzz                    build-fuzz/, the libFuzzer targets on their corpus
 #                           (when clang and its fuzzer runtime are there)
-#   win-build, win-tests    build-win/, 32-bit Windows (mingw-w64), the Win32
-#                           window among them, under Wine on a virtual display
-#                           (scripts/windows-tests.sh)
+#   win-tools, win-build,   build-win/, 32-bit Windows (mingw-w64), the Win32
+#   win-tests               window among them, under Wine on a virtual display
+#                           (scripts/windows-tests.sh); win-tools first builds
+#                           what the package checks need of it
 #   packages, deb-tests,    dist/, the packages (./package.sh), checked end
 #   winpkg-tests            to end (scripts/package-tests.sh): the Debian
 #                           ones and the Windows ones side by side
@@ -119,7 +120,8 @@ if ! $native_only; then
   # The stand-in's tests over Wine's COM ports talk to the normal build's
   # Linux emulator.
   export ZELCAM_SIM_UNIX_EXECUTABLE=$PWD/$normal_build/sim/bin/zelcam-sim
-  stage win-build build -- xvfb-run -a scripts/windows-tests.sh --build-only
+  stage win-tools build -- xvfb-run -a scripts/windows-tests.sh --tools-only
+  stage win-build build win-tools -- xvfb-run -a scripts/windows-tests.sh --build-only
   stage win-tests test win-build build -- xvfb-run -a scripts/windows-tests.sh --tests-only
 fi
 
@@ -170,7 +172,7 @@ else
   stage packages build -- build_packages env ZELCAM_WINE_PREFIX="$PWD/build/wine-prefix-package" \
     xvfb-run -a ./package.sh
   stage deb-tests test packages -- check_packages deb xvfb-run -a scripts/package-tests.sh --linux-only
-  stage winpkg-tests test packages win-build -- \
+  stage winpkg-tests test packages win-tools -- \
     check_packages win xvfb-run -a scripts/package-tests.sh --windows-only
 fi
 run_stages

@@ -183,7 +183,10 @@ if ! $linux_only; then
   if [ ! -f build-win/CMakeCache.txt ]; then
     echo "FAIL build-win/ is missing: run xvfb-run -a scripts/windows-tests.sh first"; exit 1
   fi
-  cmake --build build-win --target drive-panel probe_search >/dev/null
+  # Built when missing only: under test.sh the rest of build-win/ may be
+  # building meanwhile, and two builds of one tree must not overlap.
+  [ -f "$drive_panel" ] && [ -f "$probe_driver" ] ||
+    cmake --build build-win --target drive-panel probe_search >/dev/null
   # A prefix of its own, booted afresh: what the installer meets on a new
   # machine. No persistent wineserver, so that `wineserver -w` waits for
   # everything a step started (the uninstaller runs on from a copy).

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The Windows (i686) build and its tests under Wine; the window tests need a
 # display, so it runs under xvfb-run:
-#   xvfb-run -a scripts/windows-tests.sh [--build-only | --tests-only]
-# test.sh runs the two halves as stages of their own. The stand-in's tests
+#   xvfb-run -a scripts/windows-tests.sh [--build-only | --tests-only | --tools-only]
+# test.sh runs the two halves as stages of their own, and first
+# --tools-only: build-win/ configured and only what the package checks take
+# from it (the window-driving tool and a scripted driver), so that they need
+# not wait for the whole build. The stand-in's tests
 # over Wine's COM ports need the Linux emulator: $ZELCAM_SIM_UNIX_EXECUTABLE
 # when set (test.sh sets the normal build's), else the sanitizer build's or
 # the normal one's.
@@ -11,12 +14,14 @@ cd "$(dirname "$0")/.."
 . scripts/wine-env.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 
-build=true tests=true
+build=true tests=true targets=()
 case "${1:-}" in
   "") ;;
   --build-only) tests=false ;;
   --tests-only) build=false ;;
-  *) echo "windows-tests.sh: unknown option $1 (--build-only or --tests-only)" >&2; exit 2 ;;
+  --tools-only) tests=false targets=(--target drive-panel probe_search) ;;
+  *) echo "windows-tests.sh: unknown option $1 (--build-only, --tests-only or --tools-only)" >&2
+     exit 2 ;;
 esac
 
 # Under test.sh's job pool make takes its jobs from there; alone, -j.
@@ -44,6 +49,11 @@ if $build; then
     -DZELCAM_SIM_UNIX_EXECUTABLE="$emulator" -DZELCAM_BUILD_BENCH=ON >/dev/null
   # The build runs a tool of its own under Wine, so the prefix comes first;
   # googletest, the longest to compile and in need of no Wine, meanwhile.
+  if [ ${#targets[@]} -gt 0 ]; then
+    prepare_wine
+    cmake --build build-win "${parallel[@]}" "${targets[@]}"
+    exit 0
+  fi
   cmake --build build-win "${parallel[@]}" --target gtest_main &
   googletest=$!
   prepare_wine
