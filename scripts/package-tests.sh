@@ -208,7 +208,6 @@ if ! $linux_only; then
   expect "the zip's exe runs from a folder with spaces and ends with its window" test "$status" -eq 0
   expect "the zip's zelcam-ctl.exe --version says $version" \
     contains "$(wine "$top/zelcam-ctl.exe" --version 2>&1 | tr -d '\r')" "${version//./\\.}"
-  wineserver -w
 
   # Everything under drive C: (but Wine's temporary files) and the
   # registry's software keys, one line each.
@@ -221,7 +220,6 @@ if ! $linux_only; then
       iconv -f UTF-16 -t UTF-8 "$1.export" | tr -d '\r' |
         awk '/^\[/ { key = $0; print key; next } /^"/ { print key " " $0 }' >>"$1.registry"
     done
-    wineserver -w
     sort -o "$1.registry" "$1.registry"
   }
   snapshot "$scratch/before"
