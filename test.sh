@@ -45,18 +45,7 @@ done
 
 # Packages first, once: the stages must not run apt-get side by side.
 if ! $native_only; then
-  # wine32 is an i386 package.
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    if [ "$(id -u)" -eq 0 ]; then
-      dpkg --add-architecture i386
-      apt-get update -qq
-    else
-      echo "The Windows tests need 32-bit Wine. Run this, then run ./test.sh again:" >&2
-      echo "  sudo dpkg --add-architecture i386 && sudo apt-get update && sudo apt-get install -y wine wine32" >&2
-      echo "(or ./test.sh --native-only to leave them out)" >&2
-      exit 1
-    fi
-  fi
+  ensure_i386_architecture "(or ./test.sh --native-only to leave them out)"
   ensure_packages "${BUILD_PACKAGES[@]}" desktop-file-utils man-db g++-mingw-w64-i686 wine wine32 \
     fonts-wine locales xvfb xauth dbus at-spi2-core python3-pyatspi \
     dpkg-dev fakeroot file lintian nsis

@@ -30,7 +30,8 @@ BUILD_PACKAGES=(g++ make cmake pkg-config googletest libgtest-dev libgmock-dev
                 qt6-base-dev libgl-dev fonts-arphic-uming)
 
 # wine32 is an i386 package: the architecture is added when missing (as
-# root; otherwise the line to run is printed and the caller stops).
+# root; otherwise the line to run is printed, with the caller's hint if it
+# gives one, and the caller stops).
 ensure_i386_architecture() {
   dpkg --print-foreign-architectures | grep -qx i386 && return 0
   if [ "$(id -u)" -eq 0 ]; then
@@ -39,6 +40,7 @@ ensure_i386_architecture() {
   else
     echo "32-bit Wine is needed. Run this, then run this script again:" >&2
     echo "  sudo dpkg --add-architecture i386 && sudo apt-get update && sudo apt-get install -y wine wine32" >&2
+    [ $# -eq 0 ] || echo "$1" >&2
     exit 1
   fi
 }
