@@ -109,9 +109,9 @@ if ! $native_only; then
   # The stand-in's tests over Wine's COM ports talk to the normal build's
   # Linux emulator.
   export ZELCAM_SIM_UNIX_EXECUTABLE=$PWD/$normal_build/sim/bin/zelcam-sim
-  stage win-tools build -- xvfb-run -a scripts/windows-tests.sh --tools-only
-  stage win-build build win-tools -- xvfb-run -a scripts/windows-tests.sh --build-only
-  stage win-tests test win-build build -- xvfb-run -a scripts/windows-tests.sh --tests-only
+  stage win-tools build -- scripts/virtual-display.sh scripts/windows-tests.sh --tools-only
+  stage win-build build win-tools -- scripts/virtual-display.sh scripts/windows-tests.sh --build-only
+  stage win-tests test win-build build -- scripts/virtual-display.sh scripts/windows-tests.sh --tests-only
 fi
 
 # Packages: ./package.sh builds them into dist/ (Release, stripped), and
@@ -156,12 +156,12 @@ check_packages() {
 }
 if $native_only; then
   stage packages build -- build_packages ./package.sh --linux-only
-  stage deb-tests test packages -- check_packages deb xvfb-run -a scripts/package-tests.sh --linux-only
+  stage deb-tests test packages -- check_packages deb scripts/virtual-display.sh scripts/package-tests.sh --linux-only
 else
   stage packages build -- build_packages env ZELCAM_WINE_PREFIX="$PWD/build/wine-prefix-package" \
-    xvfb-run -a ./package.sh
-  stage deb-tests test packages -- check_packages deb xvfb-run -a scripts/package-tests.sh --linux-only
+    scripts/virtual-display.sh ./package.sh
+  stage deb-tests test packages -- check_packages deb scripts/virtual-display.sh scripts/package-tests.sh --linux-only
   stage winpkg-tests test packages win-tools -- \
-    check_packages win xvfb-run -a scripts/package-tests.sh --windows-only
+    check_packages win scripts/virtual-display.sh scripts/package-tests.sh --windows-only
 fi
 run_stages
