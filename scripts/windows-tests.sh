@@ -45,18 +45,26 @@ if $build; then
   fi
   [ -n "$emulator" ] ||
     echo "No Linux emulator built (build-asan/ or build/): the stand-in's tests over COM ports skip" >&2
-  cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
-    -DZELCAM_SIM_UNIX_EXECUTABLE="$emulator" -DZELCAM_BUILD_BENCH=ON >/dev/null
+  # Configured once for an emulator; later builds re-run CMake themselves
+  # when a CMakeLists.txt changes.
+  configured=$(sed -n 's/^ZELCAM_SIM_UNIX_EXECUTABLE:[A-Z]*=//p' build-win/CMakeCache.txt 2>/dev/null || true)
+  if [ ! -f build-win/CMakeCache.txt ] || [ "$configured" != "$emulator" ]; then
+    cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
+      -DZELCAM_SIM_UNIX_EXECUTABLE="$emulator" -DZELCAM_BUILD_BENCH=ON >/dev/null
+  fi
   # The build runs a tool of its own under Wine, so the prefix comes first;
   # googletest, the longest to compile and in need of no Wine, meanwhile.
+  # A prefix set up before serves the build's own tool as it is (Wine
+  # starts a server for it when one is needed); only a new one is booted
+  # and set up first.
   if [ ${#targets[@]} -gt 0 ]; then
-    prepare_wine
+    wine_is_set_up || prepare_wine
     cmake --build build-win "${parallel[@]}" "${targets[@]}"
     exit 0
   fi
   cmake --build build-win "${parallel[@]}" --target gtest_main &
   googletest=$!
-  prepare_wine
+  wine_is_set_up || prepare_wine
   wait "$googletest"
   cmake --build build-win "${parallel[@]}"
 fi

@@ -20,8 +20,13 @@ wine_up() {
   wineboot -i >/dev/null 2>&1 || true
 }
 
+# Whether wine_setup has run for this prefix.
+wine_setup_marker() { echo "$WINEPREFIX/.zelcam-settings-2"; }
+wine_is_set_up() { [ -e "$(wine_setup_marker)" ]; }
+
 wine_setup() {
-  local locale_dir=$1 marker="$WINEPREFIX/.zelcam-settings-2"
+  local locale_dir=$1 marker
+  marker=$(wine_setup_marker)
   [ -e "$marker" ] && return 0
   # COM1 and COM2: the emulator's links in build-win/wine-work/com; COM3: a
   # device that is not there; COM4: not a serial line. Wine builds its
