@@ -9,24 +9,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/median_time.h"
 #include "res/resource_ids.h"
 #include "support/scripted_camera.h"
 #include "ui/win32/zel camera exampledlg.h"
 
 namespace {
 
-template <typename Action>
-double MedianUs(int runs, Action action) {
-  std::vector<double> us;
-  for (int run = 0; run < runs; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    action(run);
-    const auto stop = std::chrono::steady_clock::now();
-    us.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
-  }
-  std::sort(us.begin(), us.end());
-  return us[us.size() / 2];
-}
+using zelcam::bench::MedianUs;
 
 void Pump(HWND window) {
   MSG msg;
