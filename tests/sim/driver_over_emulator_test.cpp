@@ -423,14 +423,17 @@ class OtherProgram {
  public:
   enum class As { Test, User };
   explicit OtherProgram(const char* port, As as = As::Test) {
+    const bool asNobody = as == As::User && geteuid() == 0;
+    std::string library = ZELCAM_STANDIN_LIBRARY;
+    if (asNobody && !CopyForNobody(library)) return;
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       close(toChild[1]);
       close(fromChild[0]);
-      if (as == As::User && geteuid() == 0 && !BecomeNobody(port)) _exit(1);
-      Serve(port, toChild[0], fromChild[1]);
+      if (asNobody && !BecomeNobody(port)) _exit(1);
+      Serve(library, port, toChild[0], fromChild[1]);
       _exit(0);
     }
     close(toChild[0]);
@@ -442,6 +445,10 @@ class OtherProgram {
     if (commands_ >= 0) close(commands_);  // the child ends when its input does
     if (answers_ >= 0) close(answers_);
     if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    if (!copy_.empty()) {
+      unlink((copy_ + "/" + kCopyName).c_str());
+      rmdir(copy_.c_str());
+    }
   }
   OtherProgram(const OtherProgram&) = delete;
   OtherProgram& operator=(const OtherProgram&) = delete;
@@ -463,6 +470,28 @@ class OtherProgram {
   static constexpr uid_t kNobody = 65534;
 
  private:
+  static constexpr const char* kCopyName = "libzelcamera.so";
+
+  // The stand-in where nobody can read it: the build tree may lie where
+  // only root can (a clone under /root, mode 700), so a copy in a folder
+  // of nobody's own, which this process removes again.
+  bool CopyForNobody(std::string& library) {
+    char folder[] = "/tmp/zelcam-nobody-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return false;
+    copy_ = folder;
+    const std::string copy = copy_ + "/" + kCopyName;
+    {
+      std::ifstream in(library, std::ios::binary);
+      std::ofstream out(copy, std::ios::binary);
+      out << in.rdbuf();
+      if (!in || !out) return false;
+    }
+    if (chown(folder, kNobody, kNobody) != 0 || chown(copy.c_str(), kNobody, kNobody) != 0)
+      return false;
+    library = copy;
+    return true;
+  }
+
   // The port's terminal, which root made, open to all, and no more root.
   static bool BecomeNobody(const char* port) {
     const std::string variable = std::string("ZELCAM_") + port;
@@ -473,8 +502,8 @@ class OtherProgram {
            setgid(kNobody) == 0 && setuid(kNobody) == 0;
   }
 
-  static void Serve(const char* port, int commands, int answers) {
-    CameraDriver driver{MakePlatformLibraryLoader(), ZELCAM_STANDIN_LIBRARY};
+  static void Serve(const std::string& library, const char* port, int commands, int answers) {
+    CameraDriver driver{MakePlatformLibraryLoader(), library};
     ZelCamHandle camera = nullptr;
     char command;
     while (read(commands, &command, 1) == 1) {
@@ -506,6 +535,7 @@ class OtherProgram {
   pid_t pid_ = -1;
   int commands_ = -1;
   int answers_ = -1;
+  std::string copy_;  // the folder of nobody's copy, when there is one
 };
 
 const std::string kBusy = "0 " + std::to_string(sim::kErrPortBusy);
