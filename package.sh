@@ -5,57 +5,61 @@
 #   zel-camera-example-<version>-win32.zip            portable Windows folder
 #   zel-camera-example-<version>-win32-setup.exe      Windows installer (NSIS)
 # Release builds, stripped: build-package/ (Linux) and build-package-win/
-# (32-bit Windows, mingw-w64; its resource writer runs under Wine).
+# (32-bit Windows, mingw-w64; its resource writer runs under Wine): the
+# presets "package" and "package-windows".
 #
-#   ./package.sh --linux-only   leaves out the Windows packages
+#   ./package.sh --linux-only     the Debian packages alone
+#   ./package.sh --windows-only   the Windows ones alone (the two can run
+#                                 side by side, as ./test.sh runs them)
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/ensure-packages.sh
 
-linux_only=false
+linux=true windows=true
 for argument in "$@"; do
   case "$argument" in
-    --linux-only) linux_only=true ;;
-    -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
+    --linux-only) windows=false ;;
+    --windows-only) linux=false ;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
     *) echo "package.sh: unknown option $argument (see --help)" >&2; exit 2 ;;
   esac
 done
 
-PACKAGING_PACKAGES=(dpkg-dev fakeroot file lintian)
-if $linux_only; then
-  ensure_packages "${BUILD_PACKAGES[@]}" "${PACKAGING_PACKAGES[@]}"
-else
-  ensure_i386_architecture
-  ensure_packages "${BUILD_PACKAGES[@]}" "${PACKAGING_PACKAGES[@]}" g++-mingw-w64-i686 wine wine32 nsis
-fi
+purposes=(build)
+$linux && purposes+=(packaging)
+$windows && purposes+=(windows windows-packaging)
+ensure_packages_for "${purposes[@]}"
 
-jobs=$(nproc 2>/dev/null || echo 2)
+# Under make's job server (test.sh) make takes its jobs from there; alone, -j.
+parallel=()
+[[ ${MAKEFLAGS:-} == *--jobserver-auth=* ]] || parallel=(--parallel "$(nproc 2>/dev/null || echo 2)")
 dist=dist
-rm -rf "$dist"
 mkdir -p "$dist"
 
-echo "== Debian packages (build-package/)"
-# Debian's own hardening flags, as a Debian package is built with.
-cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DZELCAM_BUILD_TESTS=OFF -DZELCAM_BUILD_UI=ON -DZELCAM_SANITIZE=OFF \
-  -DCMAKE_C_FLAGS="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-  -DCMAKE_CXX_FLAGS="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)" \
-  -DCMAKE_SHARED_LINKER_FLAGS="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)" \
-  >/dev/null
-cmake --build build-package -j "$jobs"
-rm -rf build-package/packages
-(cd build-package && cpack -G DEB >/dev/null)
-cp build-package/packages/*.deb "$dist/"
+if $linux; then
+  echo "== Debian packages (build-package/)"
+  rm -f "$dist"/*.deb
+  # Debian's own hardening flags, as a Debian package is built with.
+  cmake --preset package \
+    -DCMAKE_C_FLAGS="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+    -DCMAKE_CXX_FLAGS="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)" \
+    -DCMAKE_SHARED_LINKER_FLAGS="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)" \
+    >/dev/null
+  cmake --build --preset package "${parallel[@]}"
+  rm -rf build-package/packages
+  (cd build-package && cpack -G DEB >/dev/null)
+  cp build-package/packages/*.deb "$dist/"
+fi
 
-if ! $linux_only; then
+if $windows; then
   echo "== Windows packages (build-package-win/)"
+  rm -f "$dist"/*-win32.zip "$dist"/*-win32-setup.exe
   . scripts/wine-env.sh
   wine_up
   trap wine_down EXIT
-  cmake -S . -B build-package-win -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DZELCAM_BUILD_TESTS=OFF -DZELCAM_BUILD_UI=ON >/dev/null
-  cmake --build build-package-win -j "$jobs"
+  cmake --preset package-windows >/dev/null
+  cmake --build --preset package-windows "${parallel[@]}"
   rm -rf build-package-win/packages
   (cd build-package-win && cpack -G ZIP >/dev/null && cpack -G NSIS >/dev/null)
   cp build-package-win/packages/*.zip build-package-win/packages/*.exe "$dist/"

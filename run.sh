@@ -9,12 +9,12 @@ cd "$(dirname "$0")"
 # Before anything slow: is there a display to show the panel on?
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "There is no display to show the panel on. Run it on a virtual one:" >&2
-  echo "  xvfb-run -a ./run.sh" >&2
+  echo "  scripts/virtual-display.sh ./run.sh" >&2
   exit 1
 fi
 
 . scripts/ensure-packages.sh
-ensure_packages "${BUILD_PACKAGES[@]}"
+ensure_packages_for build
 
 # The normal build, which ./test.sh builds whole: configured once, and then
 # only the panel, the emulator, the stand-in and zelcam-ctl, with progress.

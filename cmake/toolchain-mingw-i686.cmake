@@ -18,7 +18,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 
+# On Linux, Wine in the project's prefix runs what the build runs (the
+# resource writer) and the tests.
 find_program(ZELCAM_WINE wine)
 if(ZELCAM_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${ZELCAM_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)
 endif()

@@ -32,9 +32,9 @@ done
 
 . scripts/ensure-packages.sh
 if $linux_only; then
-  ensure_packages dpkg-dev lintian file xdotool xvfb xauth imagemagick
+  require_packages_for packaging display
 else
-  ensure_packages dpkg-dev lintian file xdotool xvfb xauth imagemagick unzip wine wine32
+  require_packages_for packaging display windows
 fi
 
 version=$(sed -n 's/^project(ZelCameraExample VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -187,12 +187,12 @@ if ! $linux_only; then
   # building meanwhile, and two builds of one tree must not overlap.
   [ -f "$drive_panel" ] && [ -f "$probe_driver" ] ||
     cmake --build build-win --target drive-panel probe_search >/dev/null
-  # A prefix of its own, booted afresh: what the installer meets on a new
-  # machine. No persistent wineserver, so that `wineserver -w` waits for
-  # everything a step started (the uninstaller runs on from a copy).
-  export WINEPREFIX="$scratch/wine-prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  wineboot -i >/dev/null 2>&1 || true
-  wineserver -w
+  # A prefix of its own, as freshly booted: what the installer meets on a
+  # new machine (a copy of the booted template, scripts/wine-env.sh). No
+  # persistent wineserver, so that `wineserver -w` waits for everything a
+  # step started (the uninstaller runs on from a copy).
+  ZELCAM_WINE_PREFIX="$scratch/wine-prefix" . scripts/wine-env.sh
+  wine_prefix_ready
   drive_c="$WINEPREFIX/drive_c"
 
   # The zip, into a folder with spaces in its name.

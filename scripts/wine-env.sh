@@ -1,23 +1,56 @@
-# Sourced by the scripts that run the Windows build under Wine: one 32-bit
-# prefix under build/ (or $ZELCAM_WINE_PREFIX), set up once for the panel's
-# windows.
-#   wine_up     starts a wineserver that stays up, boots the prefix
-#   wine_setup  the prefix's settings (needs the zh_CN locale of build-win)
+# Sourced by the scripts that run the Windows build under Wine (and by
+# scripts/wine-run.sh, the cross build's emulator): a 32-bit prefix under
+# build/ ($ZELCAM_WINE_PREFIX names another), made as a copy of one prefix
+# booted once (build/wine-template), since a boot takes seconds and a copy
+# a fraction of one.
+#   wine_up     makes the prefix if needed, starts a wineserver that stays up
+#   wine_setup  the prefix's settings for the panel's windows (needs the
+#               zh_CN locale of build-win/)
 #   wine_down   stops the wineserver
-# Wine needs an X display for windows: run under xvfb-run.
-mkdir -p build
-export WINEPREFIX="${ZELCAM_WINE_PREFIX:-$PWD/build/wine-prefix}" WINEARCH=win32 WINEDEBUG=-all \
+# Wine needs an X display for windows: run under scripts/virtual-display.sh.
+# More in docs/windows.md.
+zelcam_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export WINEPREFIX="${ZELCAM_WINE_PREFIX:-$zelcam_root/build/wine-prefix}" WINEARCH=win32 WINEDEBUG=-all \
        WINEDLLOVERRIDES="mscoree,mshtml="
+wine_template=$zelcam_root/build/wine-template
+
+# The booted template, once: the first caller boots it while the others
+# wait on the lock.
+wine_boot_template() {
+  mkdir -p "$zelcam_root/build"
+  (
+    flock 9
+    [ -e "$wine_template/.booted" ] && exit 0
+    rm -rf "$wine_template"
+    mkdir -p "$wine_template"
+    # Its own server, gone again before the copies are made: a prefix is
+    # whole only once its server has written the registry out.
+    WINEPREFIX=$wine_template wineboot -i >/dev/null 2>&1 || true
+    WINEPREFIX=$wine_template wineserver -w
+    touch "$wine_template/.booted"
+  ) 9>"$zelcam_root/build/wine-template.lock"
+}
+
+# The prefix, as a copy of the template, unless it is there already.
+wine_prefix_ready() {
+  [ -e "$WINEPREFIX/system.reg" ] && return 0
+  wine_boot_template
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  cp -a "$wine_template" "$WINEPREFIX"
+  rm -f "$WINEPREFIX/.booted"
+}
 
 wine_up() {
-  # A wineserver for the whole run, and a prefix booted first: otherwise
-  # Wine's services, started by the first test, hold CTest's output pipe
-  # for seconds after every test.
-  mkdir -p "$WINEPREFIX"
-  # A server already up for this prefix (a run before that was cut short)
-  # serves this one too.
+  wine_prefix_ready
+  # A wineserver for the whole run (a server already up for this prefix, of
+  # a run cut short, serves this one too): otherwise Wine's services,
+  # started by the first program, hold CTest's output pipe for seconds
+  # after every test.
   wineserver -p >/dev/null 2>&1 || true
-  wineboot -i >/dev/null 2>&1 || true
+  # Wine's services, started here and not by the first program a test runs:
+  # they would hold that test's output pipe (and CTest with it) open.
+  wineboot >/dev/null 2>&1 || true
 }
 
 # Whether wine_setup has run for this prefix.
@@ -31,7 +64,7 @@ wine_setup() {
   # COM1 and COM2: the emulator's links in build-win/wine-work/com; COM3: a
   # device that is not there; COM4: not a serial line. Wine builds its
   # device links from these when it starts, hence the restart.
-  local com="$PWD/build-win/wine-work/com" n
+  local com="$zelcam_root/build-win/wine-work/com" n
   mkdir -p "$com"
   for n in 1 2 3; do
     wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /d "$com/com$n" /f >/dev/null 2>&1

@@ -35,12 +35,15 @@ make_run_tree() {
   local tree=$1
   mkdir -p "$tree/scripts" "$tree/build"
   cp "$source_dir/run.sh" "$tree/"
-  cp "$source_dir/scripts/normal-build.sh" "$tree/scripts/"
-  printf 'ensure_packages() { :; }\nBUILD_PACKAGES=()\n' >"$tree/scripts/ensure-packages.sh"
+  cp "$source_dir/scripts/normal-build.sh" "$source_dir/scripts/tree-state.sh" "$tree/scripts/"
+  printf 'ensure_packages_for() { :; }\n' >"$tree/scripts/ensure-packages.sh"
+  printf '/build/\n' >"$tree/.gitignore"
   touch "$tree/build/CMakeCache.txt"
   stub "$tree/build/sim/bin/zelcam-sim" emulator
   stub "$tree/build/ui/qt/zel-camera-example" panel
-  touch "$tree/build/.built"
+  # Built, as far as run.sh can tell: the stamp holds the tree's content.
+  git -C "$tree" init -q
+  (cd "$tree" && . scripts/tree-state.sh && stamp_write build/.built)
 }
 
 # An installed prefix, for the launcher.
