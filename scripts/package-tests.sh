@@ -11,7 +11,7 @@
 #            the installed zelcam-ctl.exe shows that camera; the silent
 #            uninstall leaves none of the files, shortcuts and registry
 #            values the install created, and takes nothing else
-# Needs a display (xvfb-run -a scripts/package-tests.sh) and, for the
+# Needs a display (scripts/virtual-display.sh scripts/package-tests.sh) and, for the
 # Windows packages, build-win/ (scripts/windows-tests.sh) for the scripted
 # driver DLL and the tool that drives the window.
 #
@@ -181,7 +181,7 @@ if ! $linux_only; then
   drive_panel="$PWD/build-win/tests/drive-panel.exe"
   probe_driver="$PWD/build-win/tests/probe/search/zelcamera.dll"
   if [ ! -f build-win/CMakeCache.txt ]; then
-    echo "FAIL build-win/ is missing: run xvfb-run -a scripts/windows-tests.sh first"; exit 1
+    echo "FAIL build-win/ is missing: run scripts/virtual-display.sh scripts/windows-tests.sh --build-only first"; exit 1
   fi
   # Built when missing only: under test.sh the rest of build-win/ may be
   # building meanwhile, and two builds of one tree must not overlap.

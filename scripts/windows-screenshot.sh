@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the Win32 window as Wine renders it, connected to a scripted
 # camera, into docs/: run after scripts/windows-tests.sh has built build-win.
-#   xvfb-run -a -s "-screen 0 800x600x24" scripts/windows-screenshot.sh
+#   scripts/virtual-display.sh scripts/windows-screenshot.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/wine-env.sh

@@ -14,19 +14,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "screen_reader_check: missing packages: sudo apt-get install -y ${missing[*]}" >&2
   exit 1
 fi
-# The server picks a free display itself and says which (-displayfd): two X
-# servers started at once elsewhere on the machine (xvfb-run -a) can never
-# take the same one. -noreset: an X server resets when its last client
-# leaves, and drops every connection still being set up at that moment;
-# here the bus launcher and the atspi library connect and leave while the
-# panel is starting, which then "could not connect to display".
-coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null; }
-xvfb_pid=$XVFB_PID
-trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true' EXIT
-display=
-read -r -t 30 display <&"${XVFB[0]}" || true
-if [ -z "$display" ]; then
-  echo "screen_reader_check: Xvfb did not start" >&2
-  exit 1
-fi
-DISPLAY=":$display" dbus-run-session -- /usr/bin/python3 "$(dirname "$0")/screen_reader_check.py" "$@"
+# On a virtual display of its own (scripts/virtual-display.sh: a free
+# display the server picks itself, and no reset when a client leaves, as
+# the bus launcher and the atspi library connect and leave while the panel
+# starts).
+exec "$(dirname "$0")/../../../scripts/virtual-display.sh" \
+  dbus-run-session -- /usr/bin/python3 "$(dirname "$0")/screen_reader_check.py" "$@"
