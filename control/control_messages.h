@@ -1,4 +1,4 @@
-// The texts the camera control shows.
+// The texts the camera control shows, in the current language.
 #ifndef ZELCAM_CONTROL_CONTROL_MESSAGES_H
 #define ZELCAM_CONTROL_CONTROL_MESSAGES_H
 

@@ -40,9 +40,6 @@ constexpr IconName kIconNames[] = {
     {IDI_NOT_CONNECTED, IDS_NOT_CONNECTED_NAME},
 };
 
-// Between a group's title and a control's own text.
-constexpr std::string_view kGroupSeparator = "：";
-
 const ControlTemplate* FindControl(const DialogTemplate& dialog, int controlId) {
   for (std::size_t i = 0; i < dialog.controlCount; ++i)
     if (dialog.controls[i].id == controlId) return &dialog.controls[i];
@@ -79,13 +76,13 @@ std::string AccessibleName(int dialogId, int controlId, std::string_view shownTe
   const ControlTemplate* control = FindControl(*dialog, controlId);
   if (control == nullptr) return {};
   const ControlTemplate* group = EnclosingGroup(*dialog, *control);
-  const std::string title = group != nullptr ? group->text : "";
+  const std::string title = group != nullptr ? ControlText(*group) : "";
   switch (entry->nameFrom) {
     case NameFrom::OwnText: return std::string(shownText);
     case NameFrom::Group: return title;
     case NameFrom::GroupAndText:
       if (shownText.empty()) return title;
-      return title + std::string(kGroupSeparator) + std::string(shownText);
+      return title + LoadResourceString(IDS_GROUP_SEPARATOR) + std::string(shownText);
     case NameFrom::String: return LoadResourceString(entry->nameStringId);
     case NameFrom::ShownIcon:
       for (const IconName& icon : kIconNames)

@@ -1,6 +1,6 @@
 // What a screen reader is told about the controls of the dialogs: one table,
 // read by both front ends, whose texts come from the templates and the
-// string table.
+// string table, in the current language.
 #ifndef ZELCAM_RES_ACCESSIBLE_NAMES_H
 #define ZELCAM_RES_ACCESSIBLE_NAMES_H
 

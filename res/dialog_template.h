@@ -1,10 +1,13 @@
 // Dialog templates as data: what the window builder turns into widgets.
-// Positions and sizes are in dialog units.
+// Positions and sizes are in dialog units; texts are string resources, in
+// Chinese and in English.
 #ifndef ZELCAM_RES_DIALOG_TEMPLATE_H
 #define ZELCAM_RES_DIALOG_TEMPLATE_H
 
 #include <cstddef>
 #include <cstdint>
+
+#include "res/language.h"
 
 namespace zelcam::res {
 
@@ -46,7 +49,7 @@ inline constexpr int kIdOk = 1;  // the accept id
 struct ControlTemplate {
   int id;
   ControlKind kind;
-  const char* text;  // UTF-8
+  int textId;  // a string resource; 0: no text
   int x, y, width, height;
   uint32_t styles;
   const char* const* items = nullptr;  // initial list items, in order
@@ -56,7 +59,7 @@ struct ControlTemplate {
 
 struct DialogTemplate {
   int id;
-  const char* caption;
+  int captionId;  // a string resource
   int width, height;
   const char* fontFace;
   int fontPoints;
@@ -69,6 +72,17 @@ struct DialogTemplate {
 // Templates by resource id: 102 the control window, 100 the About box;
 // null for any other id.
 const DialogTemplate* FindDialogTemplate(int id);
+
+// What a control shows, and a dialog's caption, in a language (UTF-8);
+// empty for a control without text.
+const char* ControlText(const ControlTemplate& control, Language language = CurrentLanguage());
+const char* DialogCaption(const DialogTemplate& dialog, Language language = CurrentLanguage());
+
+// A control's width in the dialog of a language: the template's, except
+// where the English text needs more room than the template gives it and no
+// shorter wording says it.
+int ControlWidth(const DialogTemplate& dialog, const ControlTemplate& control,
+                 Language language = CurrentLanguage());
 
 }  // namespace zelcam::res
 

@@ -1,6 +1,9 @@
 // Writes the Windows resource script of the dialog templates, their list
 // data and the string table, from the same tables the Qt window reads, so
-// the two front ends cannot drift apart.
+// the two front ends cannot drift apart. The dialogs and strings come once
+// per language, each in a LANGUAGE block of its own, so that Windows' own
+// resource loading picks the user's; the list data, the same in every
+// language, once.
 //
 //   write_resource_script OUTPUT.rc
 //
@@ -14,6 +17,7 @@
 #include <string>
 
 #include "res/dialog_template.h"
+#include "res/language.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
 
@@ -22,6 +26,7 @@ namespace {
 using zelcam::res::ControlKind;
 using zelcam::res::ControlTemplate;
 using zelcam::res::DialogTemplate;
+using zelcam::res::Language;
 
 // UTF-8 into UTF-16 code units; the tables hold valid UTF-8.
 std::u16string Utf16(const char* text) {
@@ -104,10 +109,11 @@ std::string Styles(uint32_t styles, const StyleName (&names)[N], std::string fir
   return first;
 }
 
-void WriteControl(std::ostream& out, const ControlTemplate& control) {
+void WriteControl(std::ostream& out, const DialogTemplate& dialog, const ControlTemplate& control,
+                  Language language) {
   char position[64];
-  std::snprintf(position, sizeof position, "%d, %d, %d, %d", control.x, control.y, control.width,
-                control.height);
+  std::snprintf(position, sizeof position, "%d, %d, %d, %d", control.x, control.y,
+                zelcam::res::ControlWidth(dialog, control, language), control.height);
   if (control.kind == ControlKind::Icon) {
     // The text of an icon control is the icon's resource id.
     out << "  CONTROL " << control.iconId << ", " << control.id << ", \"Static\", "
@@ -116,24 +122,25 @@ void WriteControl(std::ostream& out, const ControlTemplate& control) {
     return;
   }
   const Win32Control win32 = ControlClass(control.kind);
-  out << "  CONTROL " << WideLiteral(control.text) << ", " << control.id << ", \""
+  out << "  CONTROL " << WideLiteral(zelcam::res::ControlText(control, language)) << ", " << control.id << ", \""
       << win32.windowClass << "\", "
       << Styles(control.styles, kControlStyles,
                 std::string(win32.styles) + " | WS_CHILD | WS_VISIBLE")
       << ", " << position << "\n";
 }
 
-void WriteDialog(std::ostream& out, const DialogTemplate& dialog) {
+void WriteDialog(std::ostream& out, const DialogTemplate& dialog, Language language) {
   const bool extended = dialog.styles & zelcam::res::kExtendedDialog;
   out << dialog.id << (extended ? " DIALOGEX" : " DIALOG") << " 0, 0, " << dialog.width << ", "
       << dialog.height << "\n";
   out << "STYLE " << Styles(dialog.styles, kDialogStyles, "DS_SETFONT") << "\n";
   if (dialog.styles & zelcam::res::kAppWindow) out << "EXSTYLE WS_EX_APPWINDOW\n";
-  out << "CAPTION " << WideLiteral(dialog.caption) << "\n";
+  out << "CAPTION " << WideLiteral(zelcam::res::DialogCaption(dialog, language)) << "\n";
   out << "FONT " << dialog.fontPoints << ", " << WideLiteral(dialog.fontFace);
   if (extended) out << ", 0, 0, " << dialog.fontCharset;
   out << "\nBEGIN\n";
-  for (std::size_t i = 0; i < dialog.controlCount; ++i) WriteControl(out, dialog.controls[i]);
+  for (std::size_t i = 0; i < dialog.controlCount; ++i)
+    WriteControl(out, dialog, dialog.controls[i], language);
   out << "END\n\n";
 }
 
@@ -154,6 +161,13 @@ void WriteListData(std::ostream& out, const DialogTemplate& dialog) {
   out << "  0\nEND\n\n";
 }
 
+void WriteLanguage(std::ostream& out, Language language) {
+  const zelcam::res::WindowsLanguageId id = zelcam::res::WindowsResourceLanguage(language);
+  char statement[64];
+  std::snprintf(statement, sizeof statement, "LANGUAGE 0x%02X, 0x%02X", id.primary, id.sub);
+  out << statement << (language == Language::English ? "  // English\n\n" : "  // Chinese\n\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,22 +178,25 @@ int main(int argc, char** argv) {
   std::ostringstream out;
   out << "// Written by write_resource_script from the dialog templates and the\n"
          "// string table; changes belong there.\n"
-         "#include <windows.h>\n\n"
-         "LANGUAGE 0x04, 0x02  // Chinese (PRC)\n\n";
-  for (int id : {IDD_CONTROL_WINDOW, IDD_ABOUTBOX}) {
-    const DialogTemplate* dialog = zelcam::res::FindDialogTemplate(id);
-    if (dialog == nullptr) {
+         "#include <windows.h>\n\n";
+  const int dialogIds[] = {IDD_CONTROL_WINDOW, IDD_ABOUTBOX};
+  for (int id : dialogIds) {
+    if (zelcam::res::FindDialogTemplate(id) == nullptr) {
       std::cerr << "write_resource_script: no template " << id << "\n";
       return 1;
     }
-    WriteDialog(out, *dialog);
-    WriteListData(out, *dialog);
   }
-  out << "STRINGTABLE\nBEGIN\n";
-  for (auto* entry = zelcam::res::StringResourcesBegin(); entry != zelcam::res::StringResourcesEnd();
-       ++entry)
-    out << "  " << entry->id << ", " << WideLiteral(entry->text) << "\n";
-  out << "END\n";
+  for (Language language : zelcam::res::kLanguages) {
+    WriteLanguage(out, language);
+    for (int id : dialogIds) WriteDialog(out, *zelcam::res::FindDialogTemplate(id), language);
+    out << "STRINGTABLE\nBEGIN\n";
+    for (auto* entry = zelcam::res::StringResourcesBegin(); entry != zelcam::res::StringResourcesEnd();
+         ++entry)
+      out << "  " << entry->id << ", " << WideLiteral(entry->In(language)) << "\n";
+    out << "END\n\n";
+  }
+  out << "LANGUAGE LANG_NEUTRAL, SUBLANG_NEUTRAL  // the list items, in every language\n\n";
+  for (int id : dialogIds) WriteListData(out, *zelcam::res::FindDialogTemplate(id));
 
   std::ofstream file(argv[1], std::ios::binary);
   file << out.str();

@@ -9,17 +9,20 @@
 #include "res/dialog_template.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
+#include "support/language_scope.h"
 
 namespace zelcam::res {
 namespace {
 
+struct NameCase {
+  int id;
+  std::string shownText;
+  int shownIcon;
+  std::string name;
+};
+
 TEST(AccessibleNames, EachControlIsNamedAsTheUserKnowsIt) {
-  const struct {
-    int id;
-    std::string shownText;
-    int shownIcon;
-    std::string name;
-  } cases[] = {
+  const NameCase cases[] = {
       {IDC_PORT, "COM1", 0, "选择连接端口"},
       {IDC_EXPOSURE, "20000", 0, "曝光时间（微秒）"},
       {IDC_APPLY_EXPOSURE, "修改", 0, "修改曝光时间"},
@@ -36,14 +39,43 @@ TEST(AccessibleNames, EachControlIsNamedAsTheUserKnowsIt) {
       {IDC_STATUS_TEXT, "", 0, "摄像机状态"},
       {IDC_STATUS_TEXT, "ZC-L2048", 0, "摄像机状态：ZC-L2048"},
   };
+  testing::LanguageScope chinese(Language::Chinese);
   for (const auto& c : cases)
     EXPECT_EQ(AccessibleName(IDD_CONTROL_WINDOW, c.id, c.shownText, c.shownIcon), c.name)
         << c.id << " showing \"" << c.shownText << "\" " << c.shownIcon;
 }
 
-// As the window starts: every control with an id has a name, and no two
-// share one (the two "修改" buttons included).
-TEST(AccessibleNames, EveryControlOfTheWindowHasANameOfItsOwn) {
+TEST(AccessibleNames, InEnglishEachControlIsNamedInEnglish) {
+  const NameCase cases[] = {
+      {IDC_PORT, "COM1", 0, "Connection port"},
+      {IDC_EXPOSURE, "20000", 0, "Exposure time (microseconds)"},
+      {IDC_APPLY_EXPOSURE, "Apply", 0, "Apply exposure time"},
+      {IDC_FRAME_RATE, "30", 0, "Frame rate"},
+      {IDC_MODE_CONTINUOUS, "Free run", 0, "Work mode: Free run"},
+      {IDC_MODE_EDGE_TRIGGER, "Edge trigger", 0, "Work mode: Edge trigger"},
+      {IDC_GAIN, "64", 0, "Gain"},
+      {IDC_APPLY_GAIN, "Apply", 0, "Apply gain"},
+      {IDC_STATUS_ICON, "", IDI_NOT_CONNECTED, "Not connected"},
+      {IDC_STATUS_ICON, "", IDI_CONNECTED, "Connected"},
+      {IDC_CLOSE_CAMERA, "Close camera", 0, "Close camera"},
+      {IDC_STORE, "Store", 0, "Store"},
+      {IDC_FACTORY, "Factory reset", 0, "Factory reset"},
+      {IDC_STATUS_TEXT, "", 0, "Camera status"},
+      {IDC_STATUS_TEXT, "ZC-L2048", 0, "Camera status: ZC-L2048"},
+  };
+  testing::LanguageScope english(Language::English);
+  for (const auto& c : cases)
+    EXPECT_EQ(AccessibleName(IDD_CONTROL_WINDOW, c.id, c.shownText, c.shownIcon), c.name)
+        << c.id << " showing \"" << c.shownText << "\" " << c.shownIcon;
+  EXPECT_NE(ControlTip(IDD_CONTROL_WINDOW, IDC_GAIN).find("0 to 1023"), std::string::npos);
+}
+
+// As the window starts, in either language: every control with an id has a
+// name, and no two share one (the two "修改" buttons included).
+class EveryLanguage : public ::testing::TestWithParam<Language> {};
+
+TEST_P(EveryLanguage, EveryControlOfTheWindowHasANameOfItsOwn) {
+  testing::LanguageScope language(GetParam());
   const DialogTemplate* dialog = FindDialogTemplate(IDD_CONTROL_WINDOW);
   ASSERT_NE(dialog, nullptr);
   std::set<std::string> names;
@@ -51,7 +83,7 @@ TEST(AccessibleNames, EveryControlOfTheWindowHasANameOfItsOwn) {
   for (std::size_t i = 0; i < dialog->controlCount; ++i) {
     const ControlTemplate& control = dialog->controls[i];
     if (control.id == kNoId) continue;
-    const std::string name = AccessibleName(IDD_CONTROL_WINDOW, control.id, control.text, control.iconId);
+    const std::string name = AccessibleName(IDD_CONTROL_WINDOW, control.id, ControlText(control), control.iconId);
     EXPECT_FALSE(name.empty()) << control.id;
     EXPECT_TRUE(names.insert(name).second) << control.id << " shares \"" << name << "\"";
     ++named;
@@ -59,7 +91,14 @@ TEST(AccessibleNames, EveryControlOfTheWindowHasANameOfItsOwn) {
   EXPECT_EQ(named, 13);
 }
 
+INSTANTIATE_TEST_SUITE_P(AccessibleNames, EveryLanguage,
+                         ::testing::Values(Language::Chinese, Language::English),
+                         [](const auto& info) {
+                           return info.param == Language::English ? "English" : "Chinese";
+                         });
+
 TEST(AccessibleNames, TheFieldsTipsAreTheirDescriptionsAndNothingElseHasOne) {
+  testing::LanguageScope chinese(Language::Chinese);
   const DialogTemplate* dialog = FindDialogTemplate(IDD_CONTROL_WINDOW);
   ASSERT_NE(dialog, nullptr);
   for (std::size_t i = 0; i < dialog->controlCount; ++i) {

@@ -80,7 +80,7 @@ TEST_P(DialogTemplates, MatchTheDesignControlByControl) {
   const DialogTemplate* found = FindDialogTemplate(expected.id);
   ASSERT_NE(found, nullptr);
   const DialogTemplate& dialog = *found;
-  EXPECT_EQ(dialog.caption, expected.caption);
+  EXPECT_EQ(DialogCaption(dialog, Language::Chinese), expected.caption);
   EXPECT_EQ(dialog.width, expected.width);
   EXPECT_EQ(dialog.height, expected.height);
   EXPECT_STREQ(dialog.fontFace, "宋体");
@@ -94,7 +94,7 @@ TEST_P(DialogTemplates, MatchTheDesignControlByControl) {
                  std::to_string(want.id));
     EXPECT_EQ(control.id, want.id);
     EXPECT_EQ(control.kind, want.kind);
-    EXPECT_EQ(std::string(control.text), want.text);
+    EXPECT_EQ(std::string(ControlText(control, Language::Chinese)), want.text);
     EXPECT_EQ(control.x, want.x);
     EXPECT_EQ(control.y, want.y);
     EXPECT_EQ(control.width, want.width);

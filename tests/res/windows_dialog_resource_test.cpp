@@ -1,6 +1,7 @@
 // The dialogs and list data that the resource compiler put into this very
 // executable, read back byte by byte as the dialog manager reads them, and
-// compared with the templates the Qt window is built from.
+// compared with the templates the Qt window is built from: the dialogs in
+// each language, the list data once for all.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "res/dialog_template.h"
+#include "res/language.h"
 #include "res/resource_ids.h"
 
 namespace {
@@ -18,6 +20,12 @@ namespace {
 using zelcam::res::ControlKind;
 using zelcam::res::ControlTemplate;
 using zelcam::res::DialogTemplate;
+using zelcam::res::Language;
+
+WORD LanguageId(Language language) {
+  const zelcam::res::WindowsLanguageId id = zelcam::res::WindowsResourceLanguage(language);
+  return MAKELANGID(id.primary, id.sub);
+}
 
 std::wstring Wide(const char* utf8) {
   wchar_t text[512] = {};
@@ -100,18 +108,19 @@ std::wstring ClassName(int ordinal, std::wstring name) {
   }
 }
 
-bool FindResourceData(int id, LPCSTR type, const void*& data, size_t& size) {
-  HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(id), type);
+// The resource of exactly that language.
+bool FindResourceData(int id, LPCSTR type, WORD language, const void*& data, size_t& size) {
+  HRSRC found = FindResourceExA(nullptr, type, MAKEINTRESOURCEA(id), language);
   if (found == nullptr) return false;
   data = LockResource(LoadResource(nullptr, found));
   size = SizeofResource(nullptr, found);
   return data != nullptr;
 }
 
-bool ReadDialog(int id, Dialog& dialog) {
+bool ReadDialog(int id, Language language, Dialog& dialog) {
   const void* data = nullptr;
   size_t size = 0;
-  if (!FindResourceData(id, RT_DIALOG, data, size)) return false;
+  if (!FindResourceData(id, RT_DIALOG, LanguageId(language), data, size)) return false;
   Reader in(data, size);
   const WORD version = in.Take<WORD>();
   const WORD signature = in.Take<WORD>();
@@ -208,16 +217,22 @@ constexpr FlagStyle kFlagStyles[] = {
     {zelcam::res::kNoPrefix, SS_NOPREFIX, L"STATIC"},
 };
 
-class DialogResource : public ::testing::TestWithParam<int> {};
+struct DialogCase {
+  int id;
+  Language language;
+};
+
+class DialogResource : public ::testing::TestWithParam<DialogCase> {};
 
 TEST_P(DialogResource, IsTheTemplate) {
-  const DialogTemplate* expected = zelcam::res::FindDialogTemplate(GetParam());
+  const Language language = GetParam().language;
+  const DialogTemplate* expected = zelcam::res::FindDialogTemplate(GetParam().id);
   ASSERT_NE(expected, nullptr);
   Dialog dialog;
-  ASSERT_TRUE(ReadDialog(GetParam(), dialog)) << "no readable dialog resource " << GetParam();
+  ASSERT_TRUE(ReadDialog(GetParam().id, language, dialog)) << "no readable dialog resource";
 
   EXPECT_EQ(dialog.extended, (expected->styles & zelcam::res::kExtendedDialog) != 0);
-  EXPECT_EQ(dialog.caption, Wide(expected->caption));
+  EXPECT_EQ(dialog.caption, Wide(zelcam::res::DialogCaption(*expected, language)));
   EXPECT_EQ(dialog.cx, expected->width);
   EXPECT_EQ(dialog.cy, expected->height);
   EXPECT_EQ(dialog.face, Wide(expected->fontFace));
@@ -246,7 +261,7 @@ TEST_P(DialogResource, IsTheTemplate) {
     EXPECT_EQ(item.id, control.id);
     EXPECT_EQ(item.x, control.x);
     EXPECT_EQ(item.y, control.y);
-    EXPECT_EQ(item.cx, control.width);
+    EXPECT_EQ(item.cx, zelcam::res::ControlWidth(*expected, control, language));
     EXPECT_EQ(item.cy, control.height);
     const Kind kind = Win32Kind(control.kind);
     EXPECT_EQ(item.windowClass, kind.windowClass);
@@ -260,21 +275,49 @@ TEST_P(DialogResource, IsTheTemplate) {
     if (control.kind == ControlKind::Icon) {
       EXPECT_EQ(item.textOrdinal, control.iconId);
     } else {
-      EXPECT_EQ(item.text, Wide(control.text));
+      EXPECT_EQ(item.text, Wide(zelcam::res::ControlText(control, language)));
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Templates, DialogResource, ::testing::Values(IDD_CONTROL_WINDOW, IDD_ABOUTBOX),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return info.param == IDD_CONTROL_WINDOW ? std::string("ControlWindow")
-                                                                   : std::string("AboutBox");
+INSTANTIATE_TEST_SUITE_P(Templates, DialogResource,
+                         ::testing::Values(DialogCase{IDD_CONTROL_WINDOW, Language::Chinese},
+                                           DialogCase{IDD_ABOUTBOX, Language::Chinese},
+                                           DialogCase{IDD_CONTROL_WINDOW, Language::English},
+                                           DialogCase{IDD_ABOUTBOX, Language::English}),
+                         [](const ::testing::TestParamInfo<DialogCase>& info) {
+                           return std::string(info.param.id == IDD_CONTROL_WINDOW ? "ControlWindow"
+                                                                                  : "AboutBox") +
+                                  (info.param.language == Language::English ? "English" : "Chinese");
                          });
+
+BOOL CALLBACK CollectLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR found) {
+  reinterpret_cast<std::vector<WORD>*>(found)->push_back(language);
+  return TRUE;
+}
+
+// Each dialog in the two languages and no other, so that Windows can only
+// pick one of them.
+TEST(DialogResource, ComesInChineseAndEnglishOnly) {
+  for (int id : {IDD_CONTROL_WINDOW, IDD_ABOUTBOX}) {
+    std::vector<WORD> languages;
+    EnumResourceLanguagesA(nullptr, RT_DIALOG, MAKEINTRESOURCEA(id), &CollectLanguage,
+                           reinterpret_cast<LONG_PTR>(&languages));
+    EXPECT_EQ(languages, (std::vector<WORD>{LanguageId(Language::Chinese), LanguageId(Language::English)}))
+        << id;
+  }
+}
 
 TEST(DialogListData, HoldsEveryListItemInOrder) {
   const void* data = nullptr;
   size_t size = 0;
-  ASSERT_TRUE(FindResourceData(IDD_CONTROL_WINDOW, MAKEINTRESOURCEA(RT_LIST_DATA), data, size));
+  // The same items in every language: one resource, of no language.
+  std::vector<WORD> languages;
+  EnumResourceLanguagesA(nullptr, MAKEINTRESOURCEA(RT_LIST_DATA), MAKEINTRESOURCEA(IDD_CONTROL_WINDOW),
+                         &CollectLanguage, reinterpret_cast<LONG_PTR>(&languages));
+  EXPECT_EQ(languages, std::vector<WORD>{MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL)});
+  ASSERT_TRUE(FindResourceData(IDD_CONTROL_WINDOW, MAKEINTRESOURCEA(RT_LIST_DATA),
+                               MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), data, size));
   std::map<int, std::vector<std::string>> lists;
   Reader in(data, size);
   for (WORD id = in.Take<WORD>(); id != 0 && !in.failed(); id = in.Take<WORD>()) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 
 #include "res/accessible_names.h"
+#include "ui/qt/control_tips.h"
 
 namespace zelcam::ui {
 namespace {
@@ -97,10 +98,11 @@ void SetAccessibleName(QWidget& widget, int dialogId, int controlId, const QStri
   }
 }
 
-void SetControlTip(QWidget& widget, int dialogId, int controlId) {
+void SetControlTip(QWidget& widget, int dialogId, int controlId, int windowWidth) {
   const QString tip = QString::fromStdString(res::ControlTip(dialogId, controlId));
   if (tip.isEmpty()) return;
-  widget.setToolTip(tip);
+  SetTipInsideWindow(widget, tip, windowWidth);
+  // A screen reader reads the text whole.
   widget.setAccessibleDescription(tip);
 }
 

@@ -14,8 +14,9 @@ namespace zelcam::ui {
 void SetAccessibleName(QWidget& widget, int dialogId, int controlId, const QString& shownText,
                        int shownIconId = 0);
 
-// Its tooltip, which is also its accessible description, when it has one.
-void SetControlTip(QWidget& widget, int dialogId, int controlId);
+// Its tooltip, which is also its accessible description, when it has one;
+// the tip shown within its window, windowWidth pixels wide.
+void SetControlTip(QWidget& widget, int dialogId, int controlId, int windowWidth);
 
 // Makes a combo box's accessible name its own (see the .cpp); call before
 // the first combo box is made.

@@ -41,13 +41,13 @@ QComboBox* MakeList(const ControlTemplate& control, QWidget* parent, bool editab
 }
 
 QWidget* MakeControl(const ControlTemplate& control, QWidget* parent) {
-  const QString text = QString::fromUtf8(control.text);
+  const QString text = QString::fromUtf8(res::ControlText(control));
   switch (control.kind) {
     case ControlKind::GroupBox: {
       // The frame's top line runs through the middle of the title, as in
       // the templates' own look, so nested boxes keep their spacing.
       auto* box = new QGroupBox(text, parent);
-      const int half = QFontMetrics(parent->font()).height() / 2;
+      const int half = QFontMetrics(parent->font(), parent).height() / 2;
       box->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px;"
                                         " margin-top: %1px; }"
                                         "QGroupBox::title { subcontrol-origin: margin;"
@@ -85,8 +85,10 @@ QWidget* MakeControl(const ControlTemplate& control, QWidget* parent) {
   return nullptr;
 }
 
-QRect Placement(const ControlTemplate& control, QWidget* widget, const DialogUnits& units) {
-  QRect rect = units.ToPixels(control.x, control.y, control.width, control.height);
+QRect Placement(const res::DialogTemplate& dialog, const ControlTemplate& control, QWidget* widget,
+                const DialogUnits& units) {
+  QRect rect =
+      units.ToPixels(control.x, control.y, res::ControlWidth(dialog, control), control.height);
   switch (control.kind) {
     case ControlKind::DropDownList:
     case ControlKind::DropDownCombo:
@@ -142,9 +144,10 @@ BuiltDialog BuildDialog(QDialog& dialog, int templateId) {
   const res::DialogTemplate& dialogTemplate = *found;
   const QFont font = ChooseDialogFont(dialogTemplate.fontFace, dialogTemplate.fontPoints);
   dialog.setFont(font);
-  dialog.setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
+  dialog.setWindowTitle(QString::fromUtf8(res::DialogCaption(dialogTemplate)));
   dialog.setWindowFlags(WindowFlagsFor(dialogTemplate.styles));
-  const DialogUnits units(font);
+  const DialogUnits units(font, &dialog);
+  const int dialogWidth = units.ToPixelsX(dialogTemplate.width);
   UseComboBoxAccessibleNames();
 
   QWidget* previousTabStop = nullptr;
@@ -157,9 +160,10 @@ BuiltDialog BuildDialog(QDialog& dialog, int templateId) {
       widget->setObjectName(QString::number(control.id));
       built.add(control.id, widget);
     }
-    SetAccessibleName(*widget, templateId, control.id, QString::fromUtf8(control.text), control.iconId);
-    SetControlTip(*widget, templateId, control.id);
-    widget->setGeometry(Placement(control, widget, units));
+    SetAccessibleName(*widget, templateId, control.id, QString::fromUtf8(res::ControlText(control)),
+                      control.iconId);
+    SetControlTip(*widget, templateId, control.id, dialogWidth);
+    widget->setGeometry(Placement(dialogTemplate, control, widget, units));
     if (control.styles & res::kTabStop) {
       widget->setFocusPolicy(Qt::StrongFocus);
       if (previousTabStop != nullptr) QWidget::setTabOrder(previousTabStop, widget);
@@ -171,7 +175,7 @@ BuiltDialog BuildDialog(QDialog& dialog, int templateId) {
                                                                           : Qt::NoFocus);
     }
   }
-  dialog.setFixedSize(units.ToPixelsX(dialogTemplate.width), units.ToPixelsY(dialogTemplate.height));
+  dialog.setFixedSize(dialogWidth, units.ToPixelsY(dialogTemplate.height));
   return built;
 }
 

@@ -28,9 +28,10 @@ inline constexpr char kControlIdProperty[] = "controlId";
 
 // Lays the controls of template templateId out on dialog in dialog units of its font,
 // in template order (which is also the tab order), fixes its size and sets
-// its caption and window decorations. Controls with an id are named by it
-// ("1000") and carry it in kControlIdProperty; they get their accessible
-// names and tooltips from the table in res/.
+// its caption and window decorations, all in the current language.
+// Controls with an id are named by it ("1000") and carry it in
+// kControlIdProperty; they get their accessible names and tooltips from the
+// table in res/, the tooltips broken into lines that fit the dialog's width.
 // An id without a template builds nothing.
 BuiltDialog BuildDialog(QDialog& dialog, int templateId);
 

@@ -39,8 +39,8 @@ QFont ChooseDialogFont(const char* face, int points) {
   return font;
 }
 
-DialogUnits::DialogUnits(const QFont& font) {
-  const QFontMetrics metrics(font);
+DialogUnits::DialogUnits(const QFont& font, const QPaintDevice* device) {
+  const QFontMetrics metrics(font, device);
   // The dialog manager's average width: the 52 Latin letters, halved and
   // rounded up.
   const int letters =

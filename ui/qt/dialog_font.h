@@ -3,6 +3,7 @@
 #define ZELCAM_UI_QT_DIALOG_FONT_H
 
 #include <QFont>
+#include <QPaintDevice>
 #include <QRect>
 
 namespace zelcam::ui {
@@ -13,10 +14,11 @@ QFont ChooseDialogFont(const char* face, int points);
 
 // Pixels per dialog unit, as the Windows dialog manager derives them from
 // the dialog font: 4 horizontal units are one average character width, 8
-// vertical units one character height.
+// vertical units one character height. Measured on the device the dialog
+// is drawn on, whose resolution its widgets' text follows.
 class DialogUnits {
  public:
-  explicit DialogUnits(const QFont& font);
+  DialogUnits(const QFont& font, const QPaintDevice* device);
 
   int ToPixelsX(int units) const;
   int ToPixelsY(int units) const;

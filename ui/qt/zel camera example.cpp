@@ -1,7 +1,9 @@
 #include "ui/qt/zel camera example.h"
 
 #include "ui/qt/dialog_builder.h"
+#include "res/language.h"
 #include "res/resource_ids.h"
+#include "ui/qt/user_language.h"
 #include "ui/qt/zel camera exampledlg.h"
 
 CameraExampleApp::CameraExampleApp(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -9,6 +11,7 @@ CameraExampleApp::CameraExampleApp(int& argc, char** argv) : QApplication(argc, 
 CameraExampleApp::~CameraExampleApp() = default;
 
 bool CameraExampleApp::InitInstance() {
+  zelcam::res::SetCurrentLanguage(zelcam::ui::UserLanguage());
   setWindowIcon(zelcam::ui::ResourceIcon(IDR_MAINFRAME));
   CameraExampleDlg dlg;
   connect(&dlg, &CameraExampleDlg::helpRequested, this, &CameraExampleApp::OnHelp);

@@ -34,7 +34,7 @@ void ShowMessageBox(QWidget* parent, const QString& text) {
   // Every box the panel shows asks the user to look at something.
   QMessageBox box(QMessageBox::Warning, parent->windowTitle(), text, QMessageBox::Ok, parent);
   box.setFont(parent->font());
-  box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+  box.button(QMessageBox::Ok)->setText(ResourceString(IDS_OK));
   box.exec();
 }
 

@@ -5,6 +5,7 @@
 
 #include "res/resource_ids.h"
 #include "ui/win32/minimized_icon.h"
+#include "ui/win32/resource_language.h"
 #include "ui/win32/whole_number.h"
 #include "ui/win32/wide_text.h"
 
@@ -62,6 +63,9 @@ CameraExampleDlg::CameraExampleDlg(zelcam::CameraDriver& driver)
       instance_(GetModuleHandleW(nullptr)),
       appIcon_(LoadResourceIcon(instance_, IDR_MAINFRAME, GetSystemMetrics(SM_CXICON))),
       smallIcon_(LoadResourceIcon(instance_, IDR_MAINFRAME, GetSystemMetrics(SM_CXSMICON))) {
+  // The dialogs and strings load in the language Windows picks; the names,
+  // tips and the camera control's messages follow it.
+  zelcam::res::SetCurrentLanguage(zelcam::win32::ResourceLanguage(instance_));
   presenter_ = [this](const std::wstring& text) {
     wchar_t caption[128] = L"";
     if (window_ != nullptr) GetWindowTextW(window_, caption, 128);

@@ -10,17 +10,24 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 #include <algorithm>
 #include <memory>
 
-#include "ui/qt/dialog_builder.h"
-#include "ui/qt/dialog_font.h"
 #include "res/dialog_template.h"
+#include "res/language.h"
 #include "res/resource_ids.h"
 #include "support/scripted_camera.h"
+#include "ui/qt/dialog_builder.h"
+#include "ui/qt/dialog_font.h"
 #include "ui/qt/zel camera exampledlg.h"
+
+using zelcam::res::Language;
+Q_DECLARE_METATYPE(zelcam::res::Language)
 
 using zelcam::CameraDriver;
 using zelcam::testing::EventLog;
@@ -58,8 +65,31 @@ class CameraExampleDlgTest : public QObject {
   void boxUnderTheBusyCursorShowsTheArrow();
   void realBoxShowsTheArrowOverABusyPanel();
   void radiosChooseWithTheArrowKeys();
+  void englishWindow();
+  void englishMessages();
+  void everyTextFits_data();
+  void everyTextFits();
+  void tipsStayInsideTheWindow_data();
+  void tipsStayInsideTheWindow();
+  void droppedListsAreNamed_data();
+  void droppedListsAreNamed();
+  void pressActionDropsTheList_data();
+  void pressActionDropsTheList();
 
  private:
+  // The window again, built in language.
+  void rebuildIn(Language language) {
+    dlg.reset();
+    zelcam::res::SetCurrentLanguage(language);
+    dlg = std::make_unique<CameraExampleDlg>(*driver);
+    dlg->setMessagePresenter([this](const QString& text) {
+      messages << text;
+      const QCursor* cursor = QApplication::overrideCursor();
+      cursorsDuringMessages << (cursor != nullptr ? int(cursor->shape()) : -1);
+    });
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+  }
   template <typename Widget>
   Widget* control(int id) const {
     auto* widget = dlg->findChild<Widget*>(QString::number(id));
@@ -109,20 +139,15 @@ void CameraExampleDlgTest::init() {
   cursorsDuringMessages.clear();
   camera = std::make_unique<ScriptedCamera>(log);
   driver = std::make_unique<CameraDriver>(camera->MakeLoader(loaderLog), "scripted");
-  dlg = std::make_unique<CameraExampleDlg>(*driver);
-  dlg->setMessagePresenter([this](const QString& text) {
-    messages << text;
-    const QCursor* cursor = QApplication::overrideCursor();
-    cursorsDuringMessages << (cursor != nullptr ? int(cursor->shape()) : -1);
-  });
-  dlg->show();
-  QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+  // The texts of record, whatever the locale the tests run in.
+  rebuildIn(Language::Chinese);
 }
 
 void CameraExampleDlgTest::cleanup() {
   dlg.reset();
   driver.reset();
   camera.reset();
+  zelcam::res::SetCurrentLanguage(Language::Chinese);
 }
 
 void CameraExampleDlgTest::startState() {
@@ -176,7 +201,7 @@ void CameraExampleDlgTest::templateLayout() {
   // Every control with an id sits where its template puts it, in the
   // dialog units of the window's font (lists: their closed height; icons:
   // their icon's size).
-  const zelcam::ui::DialogUnits units(dlg->font());
+  const zelcam::ui::DialogUnits units(dlg->font(), dlg.get());
   const zelcam::res::DialogTemplate* layout = zelcam::res::FindDialogTemplate(IDD_CONTROL_WINDOW);
   QVERIFY(layout != nullptr);
   QCOMPARE(dlg->size(), QSize(units.ToPixelsX(layout->width), units.ToPixelsY(layout->height)));
@@ -336,6 +361,9 @@ void CameraExampleDlgTest::badEntryText() {
   log.clear();
   click(IDC_APPLY_GAIN);
   QCOMPARE(messages, QStringList({"请输入一个整数。"}));
+  // The prompt waits for the user: the arrow over the busy action.
+  QCOMPARE(cursorsDuringMessages, QList<int>({int(Qt::ArrowCursor)}));
+  QCOMPARE(QApplication::overrideCursor(), nullptr);
   QVERIFY(control<QLineEdit>(IDC_GAIN)->hasFocus());
   QCOMPARE(dlg->display().gain, 100);              // the previous value
   QCOMPARE(dlg->display().exposureUs, 1000);       // the copy stopped at the gain
@@ -507,12 +535,12 @@ void CameraExampleDlgTest::screenReaderNamesAndRoles() {
     QCOMPARE(face->text(QAccessible::Name), c.name);
     QCOMPARE(face->text(QAccessible::Description), c.description);
   }
-  // Nothing visible changes: the buttons still read "修改", the tips are
-  // the descriptions.
+  // Nothing visible changes: the buttons still read "修改", the tips say
+  // what the descriptions say (in lines).
   QCOMPARE(control<QPushButton>(IDC_APPLY_EXPOSURE)->text(), QString("修改"));
   QCOMPARE(control<QPushButton>(IDC_APPLY_GAIN)->text(), QString("修改"));
-  QCOMPARE(control<QLineEdit>(IDC_GAIN)->toolTip(), gainTip);
-  QCOMPARE(control<QLineEdit>(IDC_EXPOSURE)->toolTip(), exposureTip);
+  QCOMPARE(control<QLineEdit>(IDC_GAIN)->toolTip().remove('\n'), gainTip);
+  QCOMPARE(control<QLineEdit>(IDC_EXPOSURE)->toolTip().remove('\n'), exposureTip);
   // The frame-rate box's edit field, where its focus is, has its name too.
   QAccessibleInterface* rates = accessible(IDC_FRAME_RATE);
   QCOMPARE(rates->childCount(), 2);
@@ -616,6 +644,281 @@ void CameraExampleDlgTest::radiosChooseWithTheArrowKeys() {
   QTest::keyClick(control<QRadioButton>(IDC_MODE_EDGE_TRIGGER), Qt::Key_Left);
   QVERIFY(control<QRadioButton>(IDC_MODE_CONTINUOUS)->isChecked());
   QVERIFY(logged("Set(2,1,0)"));
+}
+
+namespace {
+
+// A text with its whitespace taken out: the same words whichever lines
+// they were broken into.
+QString Words(QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); }
+
+// Whether widget's text is drawn whole: the room the style gives it holds
+// the text's width and height. Fails the test otherwise.
+void ExpectTextFits(QWidget* widget, const QString& text, const QRect& room) {
+  const QFontMetrics metrics = widget->fontMetrics();
+  QVERIFY2(room.width() >= metrics.horizontalAdvance(text) && room.height() >= metrics.height(),
+           qPrintable(QStringLiteral("\"%1\": %2 x %3 px in %4 x %5")
+                          .arg(text)
+                          .arg(metrics.horizontalAdvance(text))
+                          .arg(metrics.height())
+                          .arg(room.width())
+                          .arg(room.height())));
+}
+
+// Every text of dialog's own controls is drawn whole, and every control lies
+// inside the dialog.
+void ExpectEveryTextFits(QWidget* dialog) {
+  for (QWidget* widget : dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    QVERIFY2(dialog->rect().contains(widget->geometry()), qPrintable(widget->objectName()));
+    QStyle* style = widget->style();
+    if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+      QStyleOptionGroupBox option;
+      option.initFrom(box);
+      option.text = box->title();
+      option.textAlignment = box->alignment();
+      option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+      const QRect label = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+      // The title lies on the frame's top line, inside the box.
+      ExpectTextFits(box, box->title(), label);
+      QVERIFY2(box->rect().contains(label), qPrintable(box->title()));
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+      // The room a button keeps around its text: its margin and frames, as
+      // the style sizes a button for a text.
+      const int around = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                         2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+      ExpectTextFits(button, button->text(),
+                     QRect(QPoint(), button->size() - QSize(around, around)));
+    } else if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+      QStyleOptionButton option;
+      option.initFrom(radio);
+      option.text = radio->text();
+      ExpectTextFits(radio, radio->text(), style->subElementRect(QStyle::SE_RadioButtonContents, &option, radio));
+    } else if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty()) {
+      ExpectTextFits(label, label->text(), label->contentsRect());
+    }
+  }
+}
+
+// The tooltip Qt shows, while one is up.
+QLabel* ShownTip() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->inherits("QTipLabel") && window->isVisible()) return qobject_cast<QLabel*>(window);
+  return nullptr;
+}
+
+}  // namespace
+
+// Under English, every text the window shows is English; the window is the
+// same window otherwise.
+void CameraExampleDlgTest::englishWindow() {
+  rebuildIn(Language::English);
+  QCOMPARE(dlg->windowTitle(), QString("Zel Camera Example"));
+  QStringList titles;
+  for (QGroupBox* box : dlg->findChildren<QGroupBox*>()) titles << box->title();
+  QCOMPARE(titles, QStringList({"Settings", "Connection port", "Camera status",
+                                "Exposure time (microseconds)", "Frame rate", "Work mode", "Gain"}));
+  const struct {
+    int id;
+    QString text;
+  } texts[] = {
+      {IDC_APPLY_EXPOSURE, "Apply"},     {IDC_APPLY_GAIN, "Apply"},
+      {IDC_MODE_CONTINUOUS, "Free run"}, {IDC_MODE_EDGE_TRIGGER, "Edge trigger"},
+      {IDC_CLOSE_CAMERA, "Close camera"}, {IDC_STORE, "Store"},
+      {IDC_FACTORY, "Factory reset"},
+  };
+  for (const auto& t : texts) QCOMPARE(control<QAbstractButton>(t.id)->text(), t.text);
+  QCOMPARE(dlg->aboutAction()->text(), QString("&About Zel Camera Example..."));
+  QCOMPARE(Words(control<QLineEdit>(IDC_GAIN)->toolTip()),
+           Words("Gain: a whole number from 0 to 1023. Press “Apply” to send it to the camera."));
+  QCOMPARE(accessible(IDC_GAIN)->text(QAccessible::Description),
+           QString("Gain: a whole number from 0 to 1023. Press “Apply” to send it to the camera."));
+  QCOMPARE(accessibleName(IDC_PORT), QString("Connection port"));
+  QCOMPARE(accessibleName(IDC_APPLY_EXPOSURE), QString("Apply exposure time"));
+  QCOMPARE(accessibleName(IDC_MODE_EDGE_TRIGGER), QString("Work mode: Edge trigger"));
+  QCOMPARE(accessibleName(IDC_STATUS_ICON), QString("Not connected"));
+
+  choosePort(0);
+  QCOMPARE(accessibleName(IDC_STATUS_ICON), QString("Connected"));
+  QCOMPARE(accessibleName(IDC_STATUS_TEXT), QString("Camera status: ZC-1000"));
+  click(IDC_CLOSE_CAMERA);
+  QCOMPARE(control<QLabel>(IDC_STATUS_TEXT)->text(), QString("Not connected"));
+  QCOMPARE(accessibleName(IDC_STATUS_TEXT), QString("Camera status: Not connected"));
+
+  AboutDlg about(dlg.get());
+  QCOMPARE(about.windowTitle(), QString("About Zel Camera Example"));
+  QStringList labels;
+  for (QLabel* label : about.findChildren<QLabel*>())
+    if (!label->text().isEmpty()) labels << label->text();
+  QCOMPARE(labels, QStringList({"Zel Camera Example 1.0", "Copyright (C) 2026"}));
+  QCOMPARE(about.findChild<QPushButton*>("1")->text(), QString("OK"));
+}
+
+// The camera control's messages and the window's prompt, and the platform's
+// box they come in, speak English too.
+void CameraExampleDlgTest::englishMessages() {
+  rebuildIn(Language::English);
+  choosePort(0);
+  type(IDC_GAIN, "abc");
+  click(IDC_APPLY_GAIN);
+  type(IDC_GAIN, "2000");
+  click(IDC_APPLY_GAIN);
+  camera->setResults[zelcam::PARAM_GAIN] = 0;
+  camera->lastError = -5;
+  type(IDC_GAIN, "200");
+  click(IDC_APPLY_GAIN);
+  QCOMPARE(messages.size(), 3);
+  QCOMPARE(messages[0], QString("Please enter a whole number."));
+  QCOMPARE(messages[1], QString("The gain must be a whole number from 0 to 1023. The gain was not "
+                                "changed; the camera keeps its previous gain."));
+  QCOMPARE(messages[2], QString("Setting the gain failed.\n"
+                                "The camera driver reported the failure with error code -5 "
+                                "(hexadecimal 0xFFFFFFFB).\n"
+                                "Check the camera's power and serial cable, then try again; what "
+                                "the code means is in the camera driver's documentation."));
+
+  CameraExampleDlg panel(*driver);  // the platform's own box
+  panel.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&panel));
+  QString button;
+  QTimer poll;
+  poll.setInterval(10);
+  int ticks = 0;
+  connect(&poll, &QTimer::timeout, this, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+      if (++ticks > 300) poll.stop();
+      return;
+    }
+    button = box->button(QMessageBox::Ok)->text();
+    box->button(QMessageBox::Ok)->click();
+    poll.stop();
+  });
+  poll.start();
+  panel.ShowMessage("Setting the gain failed");
+  QCOMPARE(button, QString("OK"));
+}
+
+void CameraExampleDlgTest::everyTextFits_data() {
+  QTest::addColumn<Language>("language");
+  QTest::newRow("Chinese") << Language::Chinese;
+  QTest::newRow("English") << Language::English;
+}
+
+// Nothing clipped or cut, in either language, in the dialog units of the
+// font at this display's resolution (CTest runs this at 96 and 144 dpi).
+void CameraExampleDlgTest::everyTextFits() {
+  QFETCH(Language, language);
+  rebuildIn(language);
+  // The status line with the longest text the panel puts there itself.
+  choosePort(0);
+  click(IDC_CLOSE_CAMERA);
+  QVERIFY(!control<QLabel>(IDC_STATUS_TEXT)->text().isEmpty());
+  ExpectEveryTextFits(dlg.get());
+  if (QTest::currentTestFailed()) return;
+  AboutDlg about(dlg.get());
+  about.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&about));
+  ExpectEveryTextFits(&about);
+}
+
+void CameraExampleDlgTest::tipsStayInsideTheWindow_data() {
+  QTest::addColumn<Language>("language");
+  QTest::addColumn<int>("id");
+  for (Language language : zelcam::res::kLanguages) {
+    const char* name = language == Language::English ? "English" : "Chinese";
+    QTest::addRow("%s exposure", name) << language << IDC_EXPOSURE;
+    QTest::addRow("%s gain", name) << language << IDC_GAIN;
+  }
+}
+
+// The tip a hover shows, as Qt shows it, wherever on the field the mouse
+// rests: its window lies across within the panel's, and it still says the
+// whole text.
+void CameraExampleDlgTest::tipsStayInsideTheWindow() {
+  QFETCH(Language, language);
+  QFETCH(int, id);
+  rebuildIn(language);
+  QWidget* field = control<QWidget>(id);
+  const QString description = accessible(id)->text(QAccessible::Description);
+  QVERIFY(!description.isEmpty());
+  const QRect window = dlg->geometry();
+  for (const QPoint hover : {QPoint(2, field->height() / 2), QPoint(field->width() - 2, field->height() / 2)}) {
+    QHelpEvent event(QEvent::ToolTip, hover, field->mapToGlobal(hover));
+    QApplication::sendEvent(field, &event);
+    QTRY_VERIFY(ShownTip() != nullptr);
+    QLabel* tip = ShownTip();
+    QCOMPARE(Words(tip->text()), Words(description));
+    const QRect shown = tip->geometry();
+    QVERIFY2(shown.left() >= window.left() && shown.right() <= window.right(),
+             qPrintable(QStringLiteral("tip at %1 to %2, window %3 to %4, hovered at %5")
+                            .arg(shown.left())
+                            .arg(shown.right())
+                            .arg(window.left())
+                            .arg(window.right())
+                            .arg(hover.x())));
+    QToolTip::hideText();
+    QTRY_VERIFY(ShownTip() == nullptr);
+  }
+}
+
+void CameraExampleDlgTest::droppedListsAreNamed_data() {
+  QTest::addColumn<Language>("language");
+  QTest::addColumn<int>("id");
+  QTest::addColumn<QString>("name");
+  QTest::newRow("Chinese ports") << Language::Chinese << IDC_PORT << "选择连接端口";
+  QTest::newRow("Chinese rates") << Language::Chinese << IDC_FRAME_RATE << "帧频";
+  QTest::newRow("English ports") << Language::English << IDC_PORT << "Connection port";
+  QTest::newRow("English rates") << Language::English << IDC_FRAME_RATE << "Frame rate";
+}
+
+// Dropped, a list is what a screen reader lands on: it has the box's name.
+void CameraExampleDlgTest::droppedListsAreNamed() {
+  QFETCH(Language, language);
+  QFETCH(int, id);
+  QFETCH(QString, name);
+  rebuildIn(language);
+  QComboBox* combo = control<QComboBox>(id);
+  combo->showPopup();
+  QTRY_VERIFY(combo->view()->isVisible());
+  QAccessibleInterface* list = accessible(id)->child(0);
+  QVERIFY(list != nullptr);
+  QCOMPARE(list->object(), combo->view());
+  QCOMPARE(list->role(), QAccessible::List);
+  QCOMPARE(list->text(QAccessible::Name), name);
+  QCOMPARE(list->parent()->text(QAccessible::Name), name);
+  combo->hidePopup();
+  QTRY_VERIFY(!combo->view()->isVisible());
+}
+
+void CameraExampleDlgTest::pressActionDropsTheList_data() {
+  QTest::addColumn<int>("id");
+  QTest::newRow("ports") << IDC_PORT;
+  QTest::newRow("rates") << IDC_FRAME_RATE;
+}
+
+// A screen reader opens a list through the box's actions: "press" and
+// "show menu" each drop it and close it again; nothing is chosen.
+void CameraExampleDlgTest::pressActionDropsTheList() {
+  QFETCH(int, id);
+  QComboBox* combo = control<QComboBox>(id);
+  QAccessibleActionInterface* actions = accessible(id)->actionInterface();
+  QVERIFY(actions != nullptr);
+  QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+  for (const QString& action :
+       {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::showMenuAction()}) {
+    actions->doAction(action);
+    QTRY_VERIFY2(combo->view()->isVisible(), qPrintable(action));
+    QVERIFY(accessible(id)->state().expanded);
+    actions->doAction(action);
+    QTRY_VERIFY2(!combo->view()->isVisible(), qPrintable(action));
+    QVERIFY(!accessible(id)->state().expanded);
+  }
+  actions->doAction(QStringLiteral("Bogus"));
+  QTest::qWait(50);
+  QVERIFY(!combo->view()->isVisible());
+  QCOMPARE(combo->currentIndex(), -1);
+  QVERIFY(log.empty());
 }
 
 QTEST_MAIN(CameraExampleDlgTest)

@@ -2,10 +2,13 @@
 over AT-SPI, on a session bus, with the panel on an X display and the
 stand-in driver over the camera emulator. Run by screen_reader_check.sh:
 
-  screen_reader_check.py PANEL STANDIN_FOLDER EMULATOR
+  screen_reader_check.py PANEL STANDIN_FOLDER EMULATOR [en]
 
-Checks each control's role and name at start, presses Down in the port list
-as a user does, and checks the names that follow the connection.
+Starts the panel under a locale that names no language (Chinese), or with
+"en" under an English one; checks each control's role and name at start,
+drops the frame-rate list through its "Press" action and reads the list's
+name, presses Down in the port list as a user does, and checks the names
+that follow the connection.
 """
 import os
 import shutil
@@ -18,7 +21,7 @@ import pyatspi
 from gi.repository import Gio, GLib
 
 # The dialog's children in template order: (role, name).
-AT_START = [
+AT_START_CHINESE = [
     ("panel", "设置参数"),
     ("panel", "选择连接端口"),
     ("combo box", "选择连接端口"),
@@ -40,7 +43,34 @@ AT_START = [
     ("push button", "恢复出厂设置"),
     ("label", "摄像机状态"),
 ]
-ICON, STATUS_LINE, PORTS, GAIN = 15, 19, 2, 13
+AT_START_ENGLISH = [
+    ("panel", "Settings"),
+    ("panel", "Connection port"),
+    ("combo box", "Connection port"),
+    ("panel", "Camera status"),
+    ("panel", "Exposure time (microseconds)"),
+    ("text", "Exposure time (microseconds)"),
+    ("push button", "Apply exposure time"),
+    ("panel", "Frame rate"),
+    ("combo box", "Frame rate"),
+    ("panel", "Work mode"),
+    ("radio button", "Work mode: Free run"),
+    ("radio button", "Work mode: Edge trigger"),
+    ("panel", "Gain"),
+    ("text", "Gain"),
+    ("push button", "Apply gain"),
+    ("image", "Not connected"),
+    ("push button", "Close camera"),
+    ("push button", "Store"),
+    ("push button", "Factory reset"),
+    ("label", "Camera status"),
+]
+# What the connection changes, and the gain field's description.
+AFTER_CONNECTING = {
+    "zh": ("已连接", "摄像机状态：ZC-L2048", "增益：0 到 1023"),
+    "en": ("Connected", "Camera status: ZC-L2048", "Gain: a whole number from 0 to 1023"),
+}
+ICON, STATUS_LINE, PORTS, RATES, GAIN = 15, 19, 2, 8, 13
 # Long enough for a loaded machine; only ever waited out when it fails.
 DEADLINE_S = 30
 
@@ -102,6 +132,18 @@ def children(dialog):
     return [(child.getRoleName(), child.name) for child in dialog]
 
 
+def do_action(accessible, name):
+    actions = accessible.queryAction()
+    names = [actions.getName(i) for i in range(actions.nActions)]
+    check(name in names, "actions of %r: %r" % (accessible.name, names))
+    if name in names:
+        actions.doAction(names.index(name))
+
+
+def expanded(accessible):
+    return accessible.getState().contains(pyatspi.STATE_EXPANDED)
+
+
 def press(keysym_name):
     keysym = {"Down": 0xFF54, "Escape": 0xFF1B}[keysym_name]
     pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
@@ -109,33 +151,49 @@ def press(keysym_name):
 
 def main():
     panel_path, standin, emulator = (os.path.abspath(path) for path in sys.argv[1:4])
+    language = "en" if sys.argv[4:5] == ["en"] else "zh"
+    at_start = AT_START_ENGLISH if language == "en" else AT_START_CHINESE
+    icon_name, status_name, gain_description = AFTER_CONNECTING[language]
     folder = tempfile.mkdtemp(prefix="zelcam-a11y-")
     camera = start_emulator(emulator, folder)
     say_a_screen_reader_runs()
-    env = dict(os.environ, ZELCAM_COM1=folder + "/COM1", LD_LIBRARY_PATH=standin,
-               XDG_RUNTIME_DIR=folder, QT_QPA_PLATFORM="xcb")
+    env = {name: value for name, value in os.environ.items()
+           if name not in ("LANGUAGE", "LC_ALL", "LC_MESSAGES")}
+    env.update(ZELCAM_COM1=folder + "/COM1", LD_LIBRARY_PATH=standin, XDG_RUNTIME_DIR=folder,
+               QT_QPA_PLATFORM="xcb", LANG="en_US.UTF-8" if language == "en" else "C.UTF-8")
     panel = subprocess.Popen([panel_path], env=env)
     try:
         dialog = wait_for(panel_dialog, "the panel's dialog on the accessibility bus", panel)
         check(dialog.name == "Zel Camera Example", "dialog name " + repr(dialog.name))
         found = children(dialog)
-        check(len(found) == len(AT_START), "%d children: %r" % (len(found), found))
-        for index, (want, got) in enumerate(zip(AT_START, found)):
+        check(len(found) == len(at_start), "%d children: %r" % (len(found), found))
+        for index, (want, got) in enumerate(zip(at_start, found)):
             check(want == got, "child %d: want %r, got %r" % (index, want, got))
         named = [name for role, name in found if role != "panel"]
         check(all(named), "a control without a name: %r" % found)
         check(len(set(named)) == len(named), "two controls share a name: %r" % named)
         gain = dialog[GAIN]
-        check(gain.description.startswith("增益：0 到 1023"), "gain description " + repr(gain.description))
+        check(gain.description.startswith(gain_description), "gain description " + repr(gain.description))
+
+        # "Press" drops the frame-rate list, which is named as its box is,
+        # and closes it again.
+        rates = dialog[RATES]
+        do_action(rates, "Press")
+        wait_for(lambda: expanded(rates), "the frame-rate list to drop", panel)
+        dropped = rates[0]
+        check(dropped.getRoleName() == "list" and dropped.name == at_start[RATES][1],
+              "dropped frame-rate list %r %r" % (dropped.getRoleName(), dropped.name))
+        do_action(rates, "Press")
+        wait_for(lambda: not expanded(rates), "the frame-rate list to close", panel)
 
         # The port list has the focus at start; Down chooses COM1.
         wait_for(lambda: dialog[PORTS].getState().contains(pyatspi.STATE_FOCUSED),
                  "the focus in the port list", panel)
         press("Down")
-        wait_for(lambda: dialog[ICON].name == "已连接", "the status icon to say 已连接", panel)
-        check(dialog[STATUS_LINE].name == "摄像机状态：ZC-L2048",
-              "status line " + repr(dialog[STATUS_LINE].name))
-        check(dialog[PORTS].name == "选择连接端口", "port list after the choice " + repr(dialog[PORTS].name))
+        wait_for(lambda: dialog[ICON].name == icon_name, "the status icon to say " + icon_name, panel)
+        check(dialog[STATUS_LINE].name == status_name, "status line " + repr(dialog[STATUS_LINE].name))
+        check(dialog[PORTS].name == at_start[PORTS][1],
+              "port list after the choice " + repr(dialog[PORTS].name))
 
         press("Escape")
         panel.wait(timeout=DEADLINE_S)

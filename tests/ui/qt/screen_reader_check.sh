@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The running panel's accessibility tree as a screen reader reads it, on a
 # virtual display and a session bus of its own:
-#   screen_reader_check.sh PANEL STANDIN_FOLDER EMULATOR
+#   screen_reader_check.sh PANEL STANDIN_FOLDER EMULATOR [en]
 # Needs Debian's xvfb, dbus, at-spi2-core and python3-pyatspi (which belongs
 # to /usr/bin/python3), as test.sh installs them.
 set -euo pipefail
