@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the Win32 window as Wine renders it, connected to a scripted
-# camera, into docs/: run after scripts/windows-tests.sh has built build-win.
+# camera, into docs/, in Chinese (a Chinese locale) and in English (an
+# English one): run after scripts/windows-tests.sh has built build-win.
 #   scripts/virtual-display.sh scripts/windows-screenshot.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +12,12 @@ trap wine_down EXIT
 wine_setup "$PWD/build-win/locale"
 
 shoot() {  # caption output [about]
-  (cd build-win/tests && wine ./show-window.exe 8 ${3:-} >/dev/null 2>&1) &
+  # The window of the shot before, with the same caption, gone first.
+  for _ in $(seq 100); do
+    xdotool search --name "^$1\$" >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+  (cd build-win/tests && exec wine ./show-window.exe 8 ${3:-} >/dev/null 2>&1) &
   local shown=$! window=""
   for _ in $(seq 60); do
     sleep 0.1
@@ -27,3 +33,6 @@ shoot() {  # caption output [about]
 }
 shoot "Zel Camera Example" docs/window-win32-connected.png
 shoot "关于 Zel Camera Example" docs/window-win32-about.png about
+export LANG=en_US.UTF-8
+shoot "Zel Camera Example" docs/window-win32-connected-en.png
+shoot "About Zel Camera Example" docs/window-win32-about-en.png about

@@ -1,27 +1,39 @@
 // Renders the control window to PNG files, with no display needed:
-//   QT_QPA_PLATFORM=offscreen build/tests/render-window DIR
-// writes DIR/window-start.png, DIR/window-connected.png and the About box,
-// DIR/window-about.png. The camera is a
-// scripted one that answers like the emulator's ZC-L2048 as it leaves the
-// factory.
+//   QT_QPA_PLATFORM=offscreen build/tests/render-window DIR [en]
+// writes DIR/window-start.png, DIR/window-connected.png, the About box,
+// DIR/window-about.png, and the window with the exposure field's tip
+// showing, DIR/window-tip.png; with "en", in English, each name ending in
+// "-en". The camera is a scripted one that answers like the emulator's
+// ZC-L2048 as it leaves the factory.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QTest>
 #include <cstdio>
+#include <cstring>
 
+#include "res/language.h"
 #include "res/resource_ids.h"
 #include "support/scripted_camera.h"
 #include "ui/qt/zel camera exampledlg.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: render-window OUTPUT-FOLDER\n");
+  const bool english = argc == 3 && std::strcmp(argv[2], "en") == 0;
+  if (argc != 2 && !english) {
+    std::fprintf(stderr, "usage: render-window OUTPUT-FOLDER [en]\n");
     return 2;
   }
+  zelcam::res::SetCurrentLanguage(english ? zelcam::res::Language::English
+                                          : zelcam::res::Language::Chinese);
   const QDir folder(QString::fromLocal8Bit(argv[1]));
+  const auto file = [&](const char* name) {
+    return folder.filePath(QString::fromLatin1(name) + (english ? "-en.png" : ".png"));
+  };
   zelcam::testing::EventLog log;
   zelcam::testing::ScriptedCamera camera(log);
   camera.AnswerLikeAFactoryZcL2048();
@@ -31,17 +43,44 @@ int main(int argc, char** argv) {
   CameraExampleDlg dlg(driver);
   dlg.show();
   if (!QTest::qWaitForWindowExposed(&dlg)) return 1;
-  bool saved = dlg.grab().save(folder.filePath("window-start.png"));
+  bool saved = dlg.grab().save(file("window-start"));
 
   auto* ports = dlg.findChild<QComboBox*>(QString::number(IDC_PORT));
   ports->setFocus();
   QTest::keyClick(ports, Qt::Key_Down);  // COM1, as a user chooses it
-  saved = dlg.grab().save(folder.filePath("window-connected.png")) && saved;
+  const QPixmap connected = dlg.grab();
+  saved = connected.save(file("window-connected")) && saved;
+
+  // The exposure field's tip, as a hover shows it, drawn over the window
+  // where it stands on the screen.
+  auto* exposure = dlg.findChild<QLineEdit*>(QString::number(IDC_EXPOSURE));
+  const QPoint hover(exposure->width() / 2, exposure->height() / 2);
+  QHelpEvent help(QEvent::ToolTip, hover, exposure->mapToGlobal(hover));
+  QApplication::sendEvent(exposure, &help);
+  QWidget* tip = nullptr;
+  for (int i = 0; i < 100 && tip == nullptr; ++i) {
+    QTest::qWait(10);
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->inherits("QTipLabel") && window->isVisible()) tip = window;
+  }
+  if (tip == nullptr) return 1;
+  const QPoint at = tip->pos() - dlg.geometry().topLeft();
+  const QRect both = QRect(QPoint(), dlg.size()).united(QRect(at, tip->size()));
+  QPixmap withTip(both.size() * connected.devicePixelRatio());
+  withTip.setDevicePixelRatio(connected.devicePixelRatio());
+  withTip.fill(Qt::white);
+  {
+    QPainter painter(&withTip);
+    painter.drawPixmap(-both.topLeft(), connected);
+    painter.drawPixmap(at - both.topLeft(), tip->grab());
+  }
+  saved = withTip.save(file("window-tip")) && saved;
+
   AboutDlg about(&dlg);
   about.show();
   if (!QTest::qWaitForWindowExposed(&about)) return 1;
-  saved = about.grab().save(folder.filePath("window-about.png")) && saved;
-  for (const char* name : {"window-start.png", "window-connected.png", "window-about.png"})
-    std::printf("%s\n", qPrintable(folder.filePath(name)));
+  saved = about.grab().save(file("window-about")) && saved;
+  for (const char* name : {"window-start", "window-connected", "window-tip", "window-about"})
+    std::printf("%s\n", qPrintable(file(name)));
   return saved ? 0 : 1;
 }
