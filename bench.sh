@@ -73,6 +73,8 @@ else
   echo "No Windows build (./test.sh makes one): the Wine lines are left out" >&2
   left_out+=("the Wine lines")
 fi
+echo "Counting zelcam-ctl's load, timing four loads in a row and a list of silent ports..." >&2
+measure "$results/ctl.csv" "$build/bench/bench_ctl"
 echo "Timing an action as the window does it..." >&2
 XDG_RUNTIME_DIR="$PWD/$results" measure "$results/window.csv" "$build/bench/bench_window_action"
 echo "Timing start-up under Xvfb..." >&2
@@ -114,6 +116,7 @@ awk -F, -v json="$build/bench-results.json" '
     if ($3 != "") { wineBare[++wineBares] = $3; wineBareRatio[wineBares] = $4 } else bareError = $5
     linuxBare[pairs] = $7; linuxBareRatio[pairs] = $8
   }
+  base == "ctl.csv" { ctlOurs[$1] = $2; ctlFloor[$1] = $3; ctlOrder[++ctls] = $1 }
   base == "window.csv" { windowFull[$1] = $2; windowPaint[$1] = $3 }
   base == "win32-window.csv" { win32Click[$1] = $2; win32Whole[$1] = $3 }
   base == "startup.csv" { ms[$1] = $3; kib[$1] = $4; timeRatio[$1] = $5; memoryRatio[$1] = $6 }
@@ -157,6 +160,12 @@ awk -F, -v json="$build/bench-results.json" '
       else
         row("Windows", "no bare Win32 round trip under Wine: " bareError, "", "", "")
       row("Windows", "the Linux one, against a bare round trip of the same frame through the same pseudo-terminal (us)", sprintf("%.1f", median(linuxUs, pairs)), sprintf("%.1f", median(linuxBare, pairs)), "ratio near 1", median(linuxBareRatio, pairs))
+    }
+    # zelcam-ctl: a load against the open and four sets it needs, at least.
+    for (i = 1; i <= ctls; i++) {
+      a = ctlOrder[i]
+      target = a == "load bytes" ? "ratio <= 1.3" : a ~ /^list/ ? "< 1000 ms" : ""
+      row("zelcam-ctl", a, ctlOurs[a], ctlFloor[a], target)
     }
     if (seen["window.csv"]) {
       row("window", "OnApplyGain from a click to the repainted window, offscreen, median of 201 (us)", windowFull["OnApplyGain"], "", "")

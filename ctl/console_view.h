@@ -1,12 +1,9 @@
 // The camera control's window, for a terminal: the "user" is the command
-// line, so the typed values are set by the tool before each action, and a
-// message box marks the action as refused; the tool then says in its own
-// words what happened.
+// line, so the values are "typed" by the tool before each action. The boxes
+// an action would show are not: the tool says in its own words what
+// happened, from the control's results.
 #ifndef ZELCAM_CTL_CONSOLE_VIEW_H
 #define ZELCAM_CTL_CONSOLE_VIEW_H
-
-#include <string>
-#include <vector>
 
 #include "control/control_view.h"
 #include "control/display_values.h"
@@ -22,7 +19,6 @@ class ConsoleView final : public ControlView {
   DisplayValues typed;
   PortSelection port;
   int frameRate = -1;  // the frame-rate "list"'s selection
-  std::vector<std::string> messages;
 
   PortSelection SelectedPort() override { return port; }
   int FrameRateSelection() override { return frameRate; }
@@ -39,7 +35,7 @@ class ConsoleView final : public ControlView {
   void Refresh() override {}
   void ShowBusyCursor() override {}
   void ShowNormalCursor() override {}
-  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  void ShowMessage(const std::string&) override {}
 
  private:
   DisplayValues& display_;

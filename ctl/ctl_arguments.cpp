@@ -4,14 +4,49 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <iterator>
 
-#include "driver/zelcamera_params.h"
+#include "control/control_messages.h"
+#include "ctl/command_table.h"
 
 namespace zelcam::ctl {
 namespace {
 
-constexpr int32_t kFrameRates[] = ZELCAM_FRAME_RATES;
+// The options, as the emulator has them: one table for the parser and the
+// usage.
+struct OptionSpec {
+  const char* name;
+  const char* alias;  // or null
+  enum Kind { Flag, Help, Version, EndOfOptions } kind;
+  bool Arguments::*flag;  // for Flag
+  const char* usage;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"--json", nullptr, OptionSpec::Flag, &Arguments::json,
+     "  --json                   print one JSON object (list: one array)\n"},
+    {"--trace", nullptr, OptionSpec::Flag, &Arguments::trace,
+     "  --trace                  every driver call, its arguments and result, on stderr\n"},
+    {"--any-type", nullptr, OptionSpec::Flag, &Arguments::anyType,
+     "  --any-type               load a settings file saved from another camera type\n"},
+    {"--", nullptr, OptionSpec::EndOfOptions, nullptr,
+     "  --                       ends the options\n"},
+    {"--help", "-h", OptionSpec::Help, nullptr, "  --help, --version\n"},
+    {"--version", nullptr, OptionSpec::Version, nullptr, nullptr},
+};
+
+std::string OptionNames() {
+  std::string names;
+  for (const OptionSpec& option : kOptions) names += (names.empty() ? "" : ", ") + std::string(option.name);
+  return names;
+}
+
+std::string CommandNames(bool onPort) {
+  std::string names;
+  for (const CommandEntry& entry : AllCommands())
+    if (entry.usage != nullptr && entry.onPort == onPort)
+      names += (names.empty() ? "" : onPort ? "|" : ", ") + std::string(entry.name);
+  return names;
+}
 
 // Decimal digits with an optional minus sign, within 32 bits: nothing else.
 bool WholeNumber(const std::string& text, int32_t& value) {
@@ -26,138 +61,21 @@ bool WholeNumber(const std::string& text, int32_t& value) {
   return true;
 }
 
-std::string RateList() {
-  std::string list;
-  for (int32_t rate : kFrameRates) list += (list.empty() ? "" : ", ") + std::to_string(rate);
-  return list;
+constexpr const char* kSettingNames = "gain, exposure, mode, rate";
+
+// What a usage block's "{...}" stand for.
+std::string Filled(std::string text) {
+  const struct {
+    const char* field;
+    std::string value;
+  } fields[] = {{"{gain_min}", std::to_string(kGainMin)},
+                {"{gain_max}", std::to_string(kGainMax)},
+                {"{rates}", FrameRateList()}};
+  for (const auto& field : fields)
+    for (std::size_t at; (at = text.find(field.field)) != std::string::npos;)
+      text.replace(at, std::string(field.field).size(), field.value);
+  return text;
 }
-
-bool ParseOneChange(const std::string& text, SettingChange& change, std::string& error) {
-  const auto equals = text.find('=');
-  const std::string key = text.substr(0, equals);
-  const std::string value = equals == std::string::npos ? "" : text.substr(equals + 1);
-  change.text = text;
-  if (equals == std::string::npos) {
-    error = "'" + text + "' is not NAME=VALUE; names: gain, exposure, mode, rate";
-    return false;
-  }
-  if (key == "gain") {
-    change.setting = Setting::Gain;
-    if (!WholeNumber(value, change.value) || change.value < ZELCAM_GAIN_MIN ||
-        change.value > ZELCAM_GAIN_MAX) {
-      error = "gain '" + value + "': a whole number from 0 to 1023 is allowed";
-      return false;
-    }
-    return true;
-  }
-  if (key == "exposure") {
-    change.setting = Setting::Exposure;
-    if (!WholeNumber(value, change.value)) {
-      error = "exposure '" + value + "': a whole number of microseconds is allowed";
-      return false;
-    }
-    return true;
-  }
-  if (key == "mode") {
-    change.setting = Setting::Mode;
-    if (value == "continuous") change.value = 0;
-    else if (value == "edge") change.value = 1;
-    else {
-      error = "mode '" + value + "': continuous or edge is allowed";
-      return false;
-    }
-    return true;
-  }
-  if (key == "rate") {
-    change.setting = Setting::Rate;
-    int32_t rate = 0;
-    if (WholeNumber(value, rate)) {
-      for (std::size_t i = 0; i < std::size(kFrameRates); ++i) {
-        if (kFrameRates[i] == rate) {
-          change.value = static_cast<int32_t>(i);
-          return true;
-        }
-      }
-    }
-    error = "rate '" + value + "': one of " + RateList() + " frames per second is allowed";
-    return false;
-  }
-  error = "unknown setting '" + key + "'; names: gain, exposure, mode, rate";
-  return false;
-}
-
-}  // namespace
-
-bool ParseSettingChange(const std::string& text, SettingChange& change, std::string& error) {
-  return ParseOneChange(text, change, error);
-}
-
-int32_t FramesPerSecond(int32_t index) {
-  return index >= 0 && index < static_cast<int32_t>(std::size(kFrameRates)) ? kFrameRates[index]
-                                                                              : 0;
-}
-
-std::string UsageText() {
-  return std::string(
-    "usage: zelcam-ctl [OPTIONS] PORT COMMAND [ARGUMENTS]\n"
-    "       zelcam-ctl [OPTIONS] list\n"
-    "\n"
-    "The camera on PORT (COM1 to COM4, in any case), through the camera maker's driver\n"
-    "library, with the same operations and rules as the panel. The camera is closed at\n"
-    "the end.\n"
-    "\n"
-    "commands:\n"
-    "  show                     the camera's type, version, settings and exposure range\n"
-    "  get NAME                 one value, bare, for $(...) in scripts: gain, exposure (us),\n"
-    "                           rate (fps), mode, type or version\n"
-    "  set NAME=VALUE ...       applies the settings in the order given, reads back what\n"
-    "                           the camera holds and shows it; a value the camera keeps\n"
-    "                           otherwise (clamped, rounded to whole lines) gets a line on\n"
-    "                           stderr\n"
-    "      gain=N               ") + std::to_string(ZELCAM_GAIN_MIN) + " to " +
-      std::to_string(ZELCAM_GAIN_MAX) + "\n"
-    "      exposure=US          microseconds; kept inside the range for the work mode\n"
-    "                           and frame rate\n"
-    "      mode=continuous|edge the work mode (edge: edge trigger)\n"
-    "      rate=FPS             " + RateList() + "\n"
-    "  save FILE                writes the camera's settings to FILE (- : standard output)\n"
-    "                           as a settings file (JSON, see zelcam-ctl(1))\n"
-    "  load FILE                applies a settings file (- : standard input) as set does,\n"
-    "                           in the order mode, rate, exposure, gain; a file for another\n"
-    "                           type code is refused unless --any-type\n"
-    "  store                    stores the current settings in the camera's memory\n"
-    "  factory                  restores the factory settings, then shows them\n"
-    "  list                     opens COM1 to COM4 in turn and shows which have a camera;\n"
-    "                           each port without one waits out the driver's open (with\n"
-    "                           the stand-in driver, up to its reply deadline, twice)\n"
-    "\n"
-    "options:\n"
-    "  --json                   print one JSON object (list: one array)\n"
-    "  --trace                  every driver call, its arguments and result, on stderr\n"
-    "  --any-type               load a settings file saved from another camera type\n"
-    "  --                       ends the options\n"
-    "  --help, --version\n"
-    "\n"
-    "exit codes: 0 done; 1 the driver refused a setting, the store or the restore, a read\n"
-    "failed (nothing is printed as the camera's), or the output could not be written;\n"
-    "2 bad command line or settings file (nothing was sent); 3 no camera on that port\n"
-    "(list: on any port), or no driver library.\n"
-    "\n"
-    "environment (the stand-in driver):\n"
-    "  ZELCAM_COM1 ... ZELCAM_COM4  the serial device of each port, such as\n"
-    "                           ZELCAM_COM1=/dev/ttyUSB0 (default /dev/ttyS0 ... /dev/ttyS3)\n"
-    "  ZELCAM_TIMEOUT_MS        the reply deadline, 1 to 60000 ms (default 400)\n"
-    "\n"
-    "examples:\n"
-    "  zelcam-ctl COM1 show\n"
-    "  zelcam-ctl COM1 set mode=edge rate=40 exposure=20000 gain=500\n"
-    "  zelcam-ctl COM1 save line3.json && zelcam-ctl COM2 load line3.json\n"
-    "  gain=$(zelcam-ctl COM1 get gain)\n"
-    "  zelcam-ctl --json list\n"
-    "  zelcam-ctl COM1 factory && zelcam-ctl COM1 store\n";
-}
-
-namespace {
 
 bool ParsePort(const std::string& word, std::string& port, std::string& error) {
   std::string upper;
@@ -187,54 +105,156 @@ bool ParseReading(const std::string& name, Reading& reading, std::string& error)
   return false;
 }
 
-// PORT COMMAND [ARGUMENTS ...]
-bool ParseCommand(const std::vector<std::string>& words, Arguments& parsed, std::string& error) {
-  if (!ParsePort(words[0], parsed.port, error)) return false;
-  const std::string& command = words[1];
-  const std::size_t extra = words.size() - 2;
-  if (command == "show" || command == "store" || command == "factory") {
-    parsed.command = command == "show"    ? Command::Show
-                     : command == "store" ? Command::Store
-                                          : Command::Factory;
-    if (extra != 0) {
-      error = command + " takes no arguments";
-      return false;
+// The operands after the command word, as the command takes them.
+bool ParseOperands(const CommandEntry& entry, const std::vector<std::string>& operands,
+                   Arguments& parsed, std::string& error) {
+  const int count = static_cast<int>(operands.size());
+  if (count < entry.minOperands || (entry.maxOperands >= 0 && count > entry.maxOperands)) {
+    switch (entry.command) {
+      case Command::Set: error = std::string("set needs at least one NAME=VALUE (") + kSettingNames + ")"; break;
+      case Command::Get: error = "get needs one name: gain, exposure, rate, mode, type or version"; break;
+      case Command::Save: error = "save needs one FILE (- for standard output)"; break;
+      case Command::Load: error = "load needs one FILE (- for standard input)"; break;
+      case Command::Help: error = "help takes at most one command"; break;
+      default: error = std::string(entry.name) + " takes no arguments"; break;
     }
-  } else if (command == "set") {
-    parsed.command = Command::Set;
-    if (extra == 0) {
-      error = "set needs at least one NAME=VALUE (gain, exposure, mode, rate)";
-      return false;
-    }
-    for (std::size_t i = 2; i < words.size(); ++i) {
-      SettingChange change{};
-      if (!ParseOneChange(words[i], change, error)) return false;
-      parsed.changes.push_back(change);
-    }
-  } else if (command == "get") {
-    parsed.command = Command::Get;
-    if (extra != 1) {
-      error = "get needs one name: gain, exposure, rate, mode, type or version";
-      return false;
-    }
-    if (!ParseReading(words[2], parsed.reading, error)) return false;
-  } else if (command == "save" || command == "load") {
-    parsed.command = command == "save" ? Command::Save : Command::Load;
-    if (extra != 1 || words[2].empty()) {
-      error = command + " needs one FILE (- for standard " +
-              (command == "save" ? "output" : "input") + ")";
-      return false;
-    }
-    parsed.file = words[2];
-  } else {
-    error = "unknown command '" + command +
-            "'; commands: show, get, set, save, load, store, factory, list";
     return false;
   }
-  return true;
+  switch (entry.command) {
+    case Command::Set:
+      for (const std::string& word : operands) {
+        SettingChange change;
+        if (!ParseSettingChange(word, change, error)) return false;
+        parsed.changes.push_back(change);
+      }
+      return true;
+    case Command::Get: return ParseReading(operands[0], parsed.reading, error);
+    case Command::Save:
+    case Command::Load:
+      if (operands[0].empty()) {
+        error = std::string(entry.name) + " needs a FILE name, not an empty one";
+        return false;
+      }
+      parsed.file = operands[0];
+      return true;
+    case Command::Help:
+      if (count == 1) {
+        const CommandEntry* topic = FindCommand(operands[0]);
+        if (topic == nullptr || topic->usage == nullptr) {
+          error = "help '" + operands[0] + "': commands: " + CommandNames(true) + ", " +
+                  CommandNames(false);
+          return false;
+        }
+        parsed.helpTopic = operands[0];
+      }
+      return true;
+    default: return true;
+  }
 }
 
 }  // namespace
+
+bool ParseSettingChange(const std::string& text, SettingChange& change, std::string& error) {
+  const auto equals = text.find('=');
+  change.text = text;
+  if (equals == std::string::npos) {
+    error = "'" + text + "' is not NAME=VALUE; names: " + kSettingNames;
+    return false;
+  }
+  const std::string key = text.substr(0, equals);
+  const std::string value = text.substr(equals + 1);
+  if (key == SettingName(Setting::Gain)) {
+    change.setting = Setting::Gain;
+    if (WholeNumber(value, change.value) && change.value >= kGainMin && change.value <= kGainMax)
+      return true;
+    error = "gain '" + value + "': a whole number from " + std::to_string(kGainMin) + " to " +
+            std::to_string(kGainMax) + " is allowed";
+    return false;
+  }
+  if (key == SettingName(Setting::Exposure)) {
+    change.setting = Setting::Exposure;
+    if (WholeNumber(value, change.value)) return true;
+    error = "exposure '" + value + "': a whole number of microseconds is allowed";
+    return false;
+  }
+  if (key == SettingName(Setting::Mode)) {
+    change.setting = Setting::Mode;
+    change.value = WorkModeFromName(value);
+    if (change.value >= 0) return true;
+    error = "mode '" + value + "': " + WorkModeName(0) + " or " + WorkModeName(1) + " is allowed";
+    return false;
+  }
+  if (key == SettingName(Setting::Rate)) {
+    change.setting = Setting::Rate;
+    int32_t rate = 0;
+    change.value = WholeNumber(value, rate) ? FrameRateIndex(rate) : -1;
+    if (change.value >= 0) return true;
+    error = "rate '" + value + "': one of " + FrameRateList() + " frames per second is allowed";
+    return false;
+  }
+  error = "unknown setting '" + key + "'; names: " + kSettingNames;
+  return false;
+}
+
+std::string SettingChangeText(Setting setting, int32_t value) {
+  std::string shown;
+  switch (setting) {
+    case Setting::Mode: shown = WorkModeName(value) != nullptr ? WorkModeName(value) : "?"; break;
+    case Setting::Rate: shown = std::to_string(FramesPerSecond(value)); break;
+    case Setting::Exposure:
+    case Setting::Gain: shown = std::to_string(value); break;
+  }
+  return std::string(SettingName(setting)) + "=" + shown;
+}
+
+std::string UsageText() {
+  std::string text =
+      "usage: zelcam-ctl [OPTIONS] PORT COMMAND [ARGUMENTS]\n"
+      "       zelcam-ctl [OPTIONS] list\n"
+      "       zelcam-ctl help [COMMAND]\n"
+      "\n"
+      "The camera on PORT (COM1 to COM4, in any case), through the camera maker's driver\n"
+      "library, with the same operations and rules as the panel. The camera is closed at\n"
+      "the end.\n"
+      "\n"
+      "commands:\n";
+  for (const CommandEntry& entry : AllCommands())
+    if (entry.usage != nullptr) text += Filled(entry.usage);
+  text += "\noptions:\n";
+  for (const OptionSpec& option : kOptions)
+    if (option.usage != nullptr) text += option.usage;
+  text +=
+      "\n"
+      "exit codes: 0 done; 1 the driver refused a setting or failed the store or the\n"
+      "restore, a read failed (nothing is printed as the camera's), or the output could\n"
+      "not be written; 2 bad command line or settings file (nothing was sent); 3 no camera\n"
+      "opened on that port (list: on any port), or no driver library; 4 the driver\n"
+      "reported a setting failed and the camera could not be read back: whether it took\n"
+      "the value is unknown.\n"
+      "\n"
+      "environment (the stand-in driver):\n"
+      "  ZELCAM_COM1 ... ZELCAM_COM4  the serial device of each port, such as\n"
+      "                           ZELCAM_COM1=/dev/ttyUSB0 (default /dev/ttyS0 ... /dev/ttyS3)\n"
+      "  ZELCAM_TIMEOUT_MS        the reply deadline, 1 to 60000 ms (default 400)\n"
+      "\n"
+      "examples:\n"
+      "  zelcam-ctl COM1 show\n"
+      "  zelcam-ctl COM1 set mode=edge rate=40 exposure=20000 gain=500\n"
+      "  zelcam-ctl COM1 save line3.json && zelcam-ctl --any-type COM2 load line3.json\n"
+      "  gain=$(zelcam-ctl COM1 get gain)\n"
+      "  zelcam-ctl --json list\n"
+      "  zelcam-ctl COM1 factory && zelcam-ctl COM1 store\n";
+  return text;
+}
+
+std::string CommandUsageText(const std::string& command) {
+  const CommandEntry* entry = FindCommand(command);
+  if (entry == nullptr || entry->usage == nullptr) return UsageText();
+  std::string synopsis = std::string("usage: zelcam-ctl ") + (entry->command == Command::Help ? "" : "[OPTIONS] ") +
+                         (entry->onPort ? "PORT " : "") + entry->name;
+  if (*entry->operands != '\0') synopsis += std::string(" ") + entry->operands;
+  return synopsis + "\n\n" + Filled(entry->usage);
+}
 
 bool ParseArguments(const std::vector<std::string>& arguments, Arguments& parsed,
                     std::string& error) {
@@ -243,35 +263,47 @@ bool ParseArguments(const std::vector<std::string>& arguments, Arguments& parsed
   for (const std::string& argument : arguments) {
     if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
       words.push_back(argument);
-    } else if (argument == "--") {
-      optionsEnded = true;
-    } else if (argument == "--json") {
-      parsed.json = true;
-    } else if (argument == "--trace") {
-      parsed.trace = true;
-    } else if (argument == "--any-type") {
-      parsed.anyType = true;
-    } else if (argument == "--help" || argument == "-h") {
-      parsed.command = Command::Help;
-      return true;
-    } else if (argument == "--version") {
-      parsed.command = Command::Version;
-      return true;
-    } else {
-      error = "unknown option " + argument +
-              "; options: --json, --trace, --any-type, --help, --version, --";
+      continue;
+    }
+    const OptionSpec* option = nullptr;
+    for (const OptionSpec& known : kOptions)
+      if (argument == known.name || (known.alias != nullptr && argument == known.alias)) option = &known;
+    if (option == nullptr) {
+      error = "unknown option " + argument + "; options: " + OptionNames();
       return false;
     }
+    switch (option->kind) {
+      case OptionSpec::Flag: parsed.*(option->flag) = true; break;
+      case OptionSpec::EndOfOptions: optionsEnded = true; break;
+      case OptionSpec::Help: parsed.command = Command::Help; return true;
+      case OptionSpec::Version: parsed.command = Command::Version; return true;
+    }
   }
-  if (words.size() == 1 && words[0] == "list") {
-    parsed.command = Command::List;
-  } else if (words.size() < 2) {
-    error = "a port and a command are needed: zelcam-ctl PORT show|get|set|save|load|store|factory,"
-            " or zelcam-ctl list";
-    return false;
-  } else if (!ParseCommand(words, parsed, error)) {
+  if (words.empty()) {
+    error = "a port and a command are needed: zelcam-ctl PORT " + CommandNames(true) +
+            ", or zelcam-ctl " + CommandNames(false);
     return false;
   }
+  const CommandEntry* entry = FindCommand(words[0]);
+  std::size_t operandsFrom = 1;
+  if (entry == nullptr || entry->onPort) {
+    if (!ParsePort(words[0], parsed.port, error)) return false;
+    if (words.size() < 2) {
+      error = "a command is needed after the port: " + CommandNames(true);
+      return false;
+    }
+    entry = FindCommand(words[1]);
+    if (entry == nullptr || !entry->onPort) {
+      error = "unknown command '" + words[1] + "' after a port; commands: " + CommandNames(true) +
+              (entry != nullptr ? "; " + words[1] + " takes no port" : "");
+      return false;
+    }
+    operandsFrom = 2;
+  }
+  parsed.command = entry->command;
+  if (!ParseOperands(*entry, std::vector<std::string>(words.begin() + operandsFrom, words.end()),
+                     parsed, error))
+    return false;
   if (parsed.anyType && parsed.command != Command::Load) {
     error = "--any-type is for load only";
     return false;

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "control/camera_settings.h"
+
 namespace zelcam::ctl {
 
-enum class Command { Show, Set, Get, Save, Load, Store, Factory, List, Help, Version };
-
-enum class Setting { Gain, Exposure, Mode, Rate };
+enum class Command { Show, Get, Set, Save, Load, Store, Factory, List, Help, Version, PortProbe };
 
 struct SettingChange {
-  Setting setting;
-  int32_t value;     // gain, microseconds, display mode index (0, 1), frame-rate index
-  std::string text;  // as given, "gain=500", for messages
+  Setting setting = Setting::Gain;
+  int32_t value = 0;  // display mode index (0, 1), frame-rate index, microseconds, gain
+  std::string text;   // as given, "gain=500", for messages
 };
 
 // What `get` prints.
@@ -26,7 +26,8 @@ struct Arguments {
   std::string port;  // "COM1" to "COM4", as the driver spells it
   std::vector<SettingChange> changes;
   Reading reading = Reading::Gain;
-  std::string file;  // save and load; "-" for standard output or input
+  std::string file;       // save and load; "-" for standard output or input
+  std::string helpTopic;  // help COMMAND
   bool json = false;
   bool trace = false;
   bool anyType = false;
@@ -37,14 +38,15 @@ struct Arguments {
 bool ParseArguments(const std::vector<std::string>& arguments, Arguments& parsed,
                     std::string& error);
 
-// One NAME=VALUE of `set`, with the bounds of the command line.
+// One NAME=VALUE of `set`, with the bounds the panel keeps.
 bool ParseSettingChange(const std::string& text, SettingChange& change, std::string& error);
 
-// The frames per second at a frame-rate index; 0 for an index outside the list.
-int32_t FramesPerSecond(int32_t index);
+// The NAME=VALUE of `set` for a setting's value, as a settings file gives it.
+std::string SettingChangeText(Setting setting, int32_t value);
 
-// What --help prints.
+// What --help and `help` print; for a topic, that command's part.
 std::string UsageText();
+std::string CommandUsageText(const std::string& command);
 
 }  // namespace zelcam::ctl
 

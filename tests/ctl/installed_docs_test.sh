@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # zelcam-ctl's manual page and bash completion where `cmake --install` puts
 # them: the page renders without a warning and carries the project's
-# version; the completion offers commands, ports, setting names and values.
+# version; the completion offers commands, ports, setting names and values
+# in an interactive bash.
 #   installed_docs_test.sh CMAKE BUILD_DIR VERSION
 set -euo pipefail
 cmake=$1 build=$2 version=$3
@@ -24,25 +25,6 @@ for section in SYNOPSIS COMMANDS OPTIONS "SETTINGS FILE" "EXIT STATUS" ENVIRONME
   grep -qx "$section" <<<"$rendered" || fail "the page has no $section section"
 done
 
-# What the completion offers for a command line whose last word is being typed.
-offers() {
-  bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _zelcam_ctl
-           printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@"
-}
-expect() {
-  local want=$1
-  shift
-  offers "$@" | grep -xF -- "$want" >/dev/null || fail "completion of '$*' does not offer $want (offers: $(offers "$@" | tr '\n' ' '))"
-}
-expect gain= zelcam-ctl COM1 set g
-expect exposure= zelcam-ctl COM1 set gain=5 ''
-expect mode=edge zelcam-ctl COM1 set mode=e
-expect rate=40 zelcam-ctl COM1 set rate=4
-expect COM3 zelcam-ctl ''
-expect list zelcam-ctl ''
-expect COM2 zelcam-ctl --json ''
-expect load zelcam-ctl COM1 ''
-expect version zelcam-ctl COM1 get ''
-expect --any-type zelcam-ctl --a
-[ -z "$(offers zelcam-ctl COM1 get gain '')" ] || fail "get takes one name only"
+# The completion in a real bash, on a pseudo-terminal, with Tab pressed.
+/usr/bin/python3 "$(dirname "$0")/completion_test.py" "$completion" || fail "the completion in a real bash"
 exit $status

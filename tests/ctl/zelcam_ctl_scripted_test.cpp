@@ -10,10 +10,15 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
-#include "ctl/json_reader.h"
+#include "control/json_reader.h"
+#include "control/json_writer.h"
+#include "driver/well_formed_utf8.h"
 #include "ctl/program_run.h"
 #include "res/version.h"
 #include "support/emulator_process.h"
@@ -27,6 +32,15 @@ constexpr const char kCamera[] =
     "type ZC-L2048\n"
     "type_code 8264\n"
     "record 64 1 1000 2\n";
+
+// A file saved from that camera with edge trigger, 40 fps, 500 lines, gain 300.
+constexpr const char kSaved[] =
+    "{\n"
+    "  \"format\": \"zelcam-settings\",\n"
+    "  \"version\": 1,\n"
+    "  \"camera\": {\"type\": \"ZC-L2048\", \"type_code\": 8264, \"version_code\": 3},\n"
+    "  \"settings\": {\"mode\": \"edge\", \"rate_fps\": 40, \"exposure_us\": 2000, \"gain\": 300}\n"
+    "}\n";
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -77,11 +91,11 @@ class ScriptedCtl : public ::testing::Test {
 
 // One JSON object, and nothing else, on standard output.
 ::testing::AssertionResult OneJsonObject(const std::string& out) {
-  ctl::JsonValue value;
-  std::string error;
-  if (!ctl::ReadJson(out, value, error))
-    return ::testing::AssertionFailure() << error << " in: " << out;
-  if (value.kind != ctl::JsonValue::Kind::Object)
+  JsonValue value;
+  JsonError error;
+  if (!ReadJson(out, value, error))
+    return ::testing::AssertionFailure() << JsonProblemText(error.problem) << " in: " << out;
+  if (value.kind != JsonValue::Kind::Object)
     return ::testing::AssertionFailure() << "not an object: " << out;
   return ::testing::AssertionSuccess();
 }
@@ -187,12 +201,84 @@ INSTANTIATE_TEST_SUITE_P(
                        "zelCamGetConfigParam", {"gain       5", "gain       0"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ScriptedCtl, AReadBackWhoseOpenFailsIsAnError) {
-  script += "opens 1\n";
-  const ProgramRun set = Ctl({"COM1", "set", "gain=5"});
+// The type and version come with the open: a full read that fails does
+// not take them away.
+TEST_F(ScriptedCtl, TheTypeAndVersionNeedNoFullRead) {
+  script += "get_all 0\n";
+  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+           {"type", "ZC-L2048\n"}, {"version", "0x3\n"}}) {
+    const ProgramRun got = Ctl({"--trace", "COM1", "get", name});
+    EXPECT_EQ(got.exitCode, 0) << name << ": " << got.err;
+    EXPECT_EQ(got.out, value);
+    EXPECT_FALSE(Contains(got.err, "zelCamGetConfigParam")) << "nothing read that is not shown";
+  }
+}
+
+// As in the camera control, a range read fails only with 0.
+TEST_F(ScriptedCtl, ARangeReadWithAnyResultButZeroIsTrusted) {
+  script += "range 2\n";
+  const ProgramRun shown = Ctl({"COM1", "show"});
+  EXPECT_EQ(shown.exitCode, 0) << shown.err;
+  EXPECT_TRUE(Contains(shown.out, "range      40 to 4000 us for this mode and rate\n")) << shown.out;
+}
+
+// A work mode the camera took is applied whatever read fails after it; the
+// failed read is named, the exit is 1, and the camera's state is shown as
+// read back.
+TEST_F(ScriptedCtl, AnAcceptedWorkModeIsAppliedWhateverReadFailsAfterIt) {
+  script += "range 0\n";
+  const ProgramRun set = Ctl({"COM1", "set", "mode=edge", "gain=5"});
   EXPECT_EQ(set.exitCode, 1);
-  EXPECT_TRUE(Contains(set.err, "read-back failed")) << set.err;
+  EXPECT_TRUE(Contains(set.err, "zelCamCalExposeRange failed")) << set.err;
+  EXPECT_TRUE(Contains(set.err, "applied: mode=edge, gain=5; not applied: none\n")) << set.err;
+  EXPECT_FALSE(Contains(set.err, "reported it failed")) << "the driver took both: " << set.err;
+  EXPECT_TRUE(Contains(set.out, "mode       edge\n")) << set.out;
+  EXPECT_TRUE(Contains(set.out, "gain       5\n")) << set.out;
+  EXPECT_FALSE(Contains(set.out, "range")) << set.out;
+}
+
+// A work mode or frame rate pulls the exposure into its range from the
+// exposure the camera holds: without its settings, nothing is sent.
+TEST_F(ScriptedCtl, AModeChangeNeedsTheCamerasSettings) {
+  script += "get_all 0\n";
+  const ProgramRun set = Ctl({"--trace", "COM1", "set", "mode=edge"});
+  EXPECT_EQ(set.exitCode, 1);
+  EXPECT_TRUE(Contains(set.err, "nothing was sent")) << set.err;
+  EXPECT_FALSE(Contains(set.err, "zelCamSetConfigParam")) << set.err;
+}
+
+// A reply lost after the camera took the value: the driver reports a
+// failure, the camera, read back on the same handle, holds the value.
+TEST_F(ScriptedCtl, ALostReplyIsReadBackAndTheValueReportedApplied) {
+  script += "lost_reply 1\nlast_error 5\n";
+  const ProgramRun set = Ctl({"COM1", "set", "gain=9", "exposure=2000"});
+  EXPECT_EQ(set.exitCode, 0) << set.err;
+  EXPECT_TRUE(Contains(set.err, "gain=9: the driver reported it failed (driver error 5")) << set.err;
+  EXPECT_TRUE(Contains(set.err, "yet the camera, read back, holds it")) << set.err;
+  EXPECT_FALSE(Contains(set.err, "refused")) << set.err;
+  EXPECT_TRUE(Contains(set.out, "gain       9\n")) << set.out;
+  EXPECT_TRUE(Contains(set.out, "exposure   2000 us")) << "sent after it: " << set.out;
+}
+
+// And when the camera cannot be read back either, the outcome is unknown,
+// with its own exit status, and nothing more is sent.
+TEST_F(ScriptedCtl, ALostReplyThatCannotBeReadBackIsAnUnknownOutcome) {
+  script += "lost_reply 1\nlast_error 5\nget_all 0\n";
+  const ProgramRun set = Ctl({"--trace", "COM1", "set", "gain=9", "exposure=2000"});
+  EXPECT_EQ(set.exitCode, 4);
+  EXPECT_TRUE(Contains(set.err, "COM1: the outcome of gain=9 is unknown")) << set.err;
+  EXPECT_TRUE(Contains(set.err, "applied: none; not applied: exposure=2000; outcome unknown: gain=9\n"))
+      << set.err;
+  EXPECT_FALSE(Contains(set.err, ", 9, 500, 0)")) << "no exposure sent: " << set.err;
   EXPECT_EQ(set.out, "");
+
+  WriteWholeFile(folder / "line.json", kSaved);
+  script = std::string(kCamera) + "lost_reply 2\nlast_error 5\nget_all 0\n";
+  const ProgramRun load = Ctl({"COM1", "load", folder / "line.json"});
+  EXPECT_EQ(load.exitCode, 4);
+  EXPECT_TRUE(Contains(load.err, "the outcome of mode=edge is unknown")) << load.err;
+  EXPECT_TRUE(Contains(load.err, "not applied: rate=40, exposure=2000, gain=300; outcome unknown: mode=edge"))
+      << load.err;
 }
 
 // What is printed after set is what the camera holds, read back from it,
@@ -206,6 +292,12 @@ TEST_F(ScriptedCtl, SetShowsWhatTheCameraKeptAndSaysWhereItDiffers) {
   EXPECT_TRUE(Contains(set.err, "zelcam-ctl: gain=500: the camera keeps 64\n")) << set.err;
   EXPECT_TRUE(Contains(set.err, "zelcam-ctl: exposure=4002: the camera keeps 4000 us\n")) << set.err;
   EXPECT_FALSE(Contains(set.err, "rate=40")) << "kept as asked: " << set.err;
+  // A camera that keeps its own work mode and frame rate is said to.
+  script = std::string(kCamera) + "ignore_set 2\nignore_set 14\n";
+  const ProgramRun kept = Ctl({"COM1", "set", "mode=edge", "rate=70"});
+  EXPECT_EQ(kept.exitCode, 0) << kept.err;
+  EXPECT_TRUE(Contains(kept.err, "zelcam-ctl: mode=edge: the camera keeps mode continuous\n")) << kept.err;
+  EXPECT_TRUE(Contains(kept.err, "zelcam-ctl: rate=70: the camera keeps 30 fps\n")) << kept.err;
 }
 
 // A setting asked for twice in a row is compared with the camera only as
@@ -219,13 +311,20 @@ TEST_F(ScriptedCtl, OnlyTheLastValueAskedForASettingIsComparedWithTheCamera) {
   EXPECT_FALSE(Contains(set.err, "keeps")) << set.err;
 }
 
-constexpr const char kSaved[] =
-    "{\n"
-    "  \"format\": \"zelcam-settings\",\n"
-    "  \"version\": 1,\n"
-    "  \"camera\": {\"type\": \"ZC-L2048\", \"type_code\": 8264, \"version_code\": 3},\n"
-    "  \"settings\": {\"mode\": \"edge\", \"rate_fps\": 40, \"exposure_us\": 2000, \"gain\": 300}\n"
-    "}\n";
+// set's minimum: a gain or exposure needs no settings read first, and
+// everything is read back on the one handle.
+TEST_F(ScriptedCtl, SetOpensOnceAndReadsNothingItDoesNotNeed) {
+  const ProgramRun set = Ctl({"--trace", "COM1", "set", "exposure=2000", "gain=5"});
+  EXPECT_EQ(set.exitCode, 0) << set.err;
+  const auto count = [&](const std::string& call) {
+    std::size_t n = 0;
+    for (std::size_t at = set.err.find(call); at != std::string::npos; at = set.err.find(call, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("zelCamOpenCamera("), 1u) << set.err;
+  EXPECT_EQ(count("zelCamGetConfigParam("), 1u) << "the read-back alone: " << set.err;
+  EXPECT_EQ(count("zelCamCalExposeRange("), 1u) << "the exposure's, shown again: " << set.err;
+}
 
 TEST_F(ScriptedCtl, SaveWritesTheSettingsFile) {
   script += "record 300 2 500 3\n";
@@ -237,6 +336,7 @@ TEST_F(ScriptedCtl, SaveWritesTheSettingsFile) {
   EXPECT_EQ(toOutput.out, kSaved);
   const ProgramRun json = Ctl({"--json", "COM1", "save", folder / "again.json"});
   EXPECT_TRUE(OneJsonObject(json.out));
+  EXPECT_EQ(ReadWholeFile(folder / "again.json"), kSaved);
 }
 
 #if !defined(_WIN32)
@@ -266,9 +366,7 @@ TEST_F(ScriptedCtl, AFailedSaveKeepsTheFileThatWasThere) {
   EXPECT_EQ(saved.exitCode, 0) << saved.err;
   EXPECT_NE(ReadWholeFile(folder / "line.json"), kSaved);
 }
-#endif
 
-#if !defined(_WIN32)
 // A file that is replaced keeps who may read it: a line's settings file
 // shared with its group stays shared, a private one private.
 TEST_F(ScriptedCtl, ASaveKeepsThePermissionsOfTheFileItReplaces) {
@@ -283,6 +381,26 @@ TEST_F(ScriptedCtl, ASaveKeepsThePermissionsOfTheFileItReplaces) {
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, mode);
   }
+}
+
+// Through a link, the file it ends at is replaced and the link stays; a
+// file this user may not write is refused, as cp refuses it.
+TEST_F(ScriptedCtl, ASaveGoesThroughLinksAndLeavesWriteProtectedFilesAlone) {
+  WriteWholeFile(folder / "golden.json", "old\n");
+  ASSERT_EQ(symlink("golden.json", (folder / "line.json").c_str()), 0);
+  const ProgramRun saved = Ctl({"COM1", "save", folder / "line.json"});
+  EXPECT_EQ(saved.exitCode, 0) << saved.err;
+  struct stat link {};
+  ASSERT_EQ(lstat((folder / "line.json").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  EXPECT_EQ(ReadWholeFile(folder / "golden.json").rfind("{", 0), 0u);
+  if (geteuid() == 0) return;  // root writes a write-protected file, as cp does
+  WriteWholeFile(folder / "locked.json", "old\n");
+  ASSERT_EQ(chmod((folder / "locked.json").c_str(), 0444), 0);
+  const ProgramRun refused = Ctl({"COM1", "save", folder / "locked.json"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_TRUE(Contains(refused.err, "write-protected")) << refused.err;
+  EXPECT_EQ(ReadWholeFile(folder / "locked.json"), "old\n");
 }
 #endif
 
@@ -330,8 +448,10 @@ INSTANTIATE_TEST_SUITE_P(
         UnlistedCase{"ShowMode", "64 3 1000 2", {"COM1", "show"}, 0, {"mode       unknown\n"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A file applies as set would, work mode and rate first, then reads back.
-TEST_F(ScriptedCtl, LoadAppliesTheFileInOrderAndReadsBack) {
+// A file applies with the panel's rules, work mode and rate first, in the
+// fewest calls: the type check of the open, the four sets and the range
+// the exposure needs; what is shown is what the camera took.
+TEST_F(ScriptedCtl, LoadAppliesTheFileInOrderWithTheFewestCalls) {
   WriteWholeFile(folder / "line.json", kSaved);
   for (const bool fromInput : {false, true}) {
     const ProgramRun loaded =
@@ -353,6 +473,9 @@ TEST_F(ScriptedCtl, LoadAppliesTheFileInOrderAndReadsBack) {
     }
     EXPECT_EQ(sets, (std::vector<std::string>{"2, 2, 0)", "14, 3, 0)", "9, 500, 0)", "1, 300, 0)"}))
         << loaded.err;
+    EXPECT_FALSE(Contains(loaded.err, "zelCamGetConfigParam")) << loaded.err;
+    EXPECT_EQ(loaded.err.find("zelCamCalExposeRange"), loaded.err.rfind("zelCamCalExposeRange"))
+        << "one range read: " << loaded.err;
   }
 }
 
@@ -369,6 +492,8 @@ TEST_F(ScriptedCtl, ABadSettingsFileIsRefusedBeforeAnyDriverCall) {
       {"trailing text", good + "x"},
       {"another format", replaced("zelcam-settings", "other")},
       {"a later version", replaced("\"version\": 1", "\"version\": 2")},
+      {"no camera", replaced("\"camera\"", "\"kamera\"")},
+      {"an unknown name at the top", replaced("\"version\": 1,", "\"version\": 1, \"x\": 0,")},
       {"no gain", replaced(", \"gain\": 300", "")},
       {"an unknown name", replaced("\"gain\": 300", "\"gain\": 300, \"colour\": 1")},
       {"a name twice", replaced("\"gain\": 300", "\"gain\": 300, \"gain\": 301")},
@@ -378,10 +503,12 @@ TEST_F(ScriptedCtl, ABadSettingsFileIsRefusedBeforeAnyDriverCall) {
       {"exposure beyond 32 bits", replaced("2000", "2147483648")},
       {"exposure wrapping to 2000 in 32 bits", replaced("2000", "4294969296")},
       {"a type as a number", replaced("\"ZC-L2048\"", "2048")},
+      {"a type that is not UTF-8", replaced("ZC-L2048", "ZC-L\xe9")},
       {"a negative exposure", replaced("2000", "-1")},
       {"a rate not in the list", replaced("40", "45")},
       {"an unknown mode", replaced("\"edge\"", "\"fast\"")},
       {"a type code as text", replaced("8264", "\"8264\"")},
+      {"larger than 64 KiB", good + std::string(64 * 1024, ' ')},
   };
   for (const auto& [what, text] : cases) {
     WriteWholeFile(folder / "bad.json", text);
@@ -389,10 +516,83 @@ TEST_F(ScriptedCtl, ABadSettingsFileIsRefusedBeforeAnyDriverCall) {
     EXPECT_EQ(bad.exitCode, 2) << what;
     EXPECT_FALSE(Contains(bad.err, "trace:")) << what << "\n" << bad.err;
     EXPECT_TRUE(Contains(bad.err, "bad.json: ")) << what << "\n" << bad.err;
+    EXPECT_TRUE(Contains(bad.err, "nothing was sent")) << what << "\n" << bad.err;
   }
   const ProgramRun missing = Ctl({"--trace", "COM1", "load", folder / "none.json"});
   EXPECT_EQ(missing.exitCode, 2);
   EXPECT_FALSE(Contains(missing.err, "trace:")) << missing.err;
+  // Line ends as Notepad writes them are no fault.
+  std::string crlf;
+  for (const char c : good) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  WriteWholeFile(folder / "notepad.json", crlf);
+  EXPECT_EQ(Ctl({"COM1", "load", folder / "notepad.json"}).exitCode, 0);
+}
+
+#if !defined(_WIN32)
+// Whatever stream is given, no more than a settings file can hold is read.
+TEST_F(ScriptedCtl, AnEndlessFileIsNotReadOn) {
+  const ProgramRun zero = Ctl({"COM1", "load", "/dev/zero"});
+  EXPECT_EQ(zero.exitCode, 2);
+  EXPECT_TRUE(Contains(zero.err, "/dev/zero: larger than 64 KiB")) << zero.err;
+  const ProgramRun input = Ctl({"COM1", "load", "-"}, std::string(200000, ' ') + kSaved);
+  EXPECT_EQ(input.exitCode, 2);
+  EXPECT_TRUE(Contains(input.err, "larger than 64 KiB")) << input.err;
+  // From a pipe: once more than 64 KiB came, zelcam-ctl reads no further and
+  // ends, and the writer's next write finds no reader.
+  WriteWholeFile(folder / "camera.txt", script);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(ends[0], STDIN_FILENO);
+    close(ends[0]);
+    close(ends[1]);
+    freopen("/dev/null", "w", stderr);
+    setenv("ZELCAM_SCRIPTED_CAMERA", (folder / "camera.txt").c_str(), 1);
+    setenv("LD_LIBRARY_PATH", ZELCAM_SCRIPTED_DRIVER_FOLDER, 1);
+    execl(ZELCAM_CTL_EXECUTABLE, ZELCAM_CTL_EXECUTABLE, "COM1", "load", "-", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ends[0]);
+  const auto previous = signal(SIGPIPE, SIG_IGN);
+  const std::string block(1 << 16, ' ');
+  std::size_t written = 0;
+  while (written < (64u << 20)) {
+    const ssize_t wrote = write(ends[1], block.data(), block.size());
+    if (wrote <= 0) break;
+    written += static_cast<std::size_t>(wrote);
+  }
+  close(ends[1]);
+  signal(SIGPIPE, previous);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+  EXPECT_LT(written, 1u << 20) << "what zelcam-ctl took in before it ended";
+}
+#endif
+
+// Text from a file reaches the terminal escaped: a file cannot retitle the
+// terminal or overwrite the error line with a "loaded" of its own.
+TEST_F(ScriptedCtl, TextFromAFileReachesTheTerminalEscaped) {
+  std::string text = kSaved;
+  text.replace(text.find("\"gain\": 300"), 11, "\"gain\": 300, \"\\u001b]0;owned\\u0007\\r\\u009b2Kloaded\": 1");
+  WriteWholeFile(folder / "hostile.json", text);
+  const ProgramRun named = Ctl({"COM1", "load", folder / "hostile.json"});
+  EXPECT_EQ(named.exitCode, 2);
+  EXPECT_TRUE(Contains(named.err, "unknown name \"\\x1b]0;owned\\x07\\x0d\\u009b2Kloaded\"")) << named.err;
+  text = kSaved;
+  text.replace(text.find("ZC-L2048"), 8, "\\u001b[2J\\u009b1m");
+  WriteWholeFile(folder / "type.json", text);
+  const ProgramRun typed = Ctl({"COM1", "load", folder / "type.json"});  // the type code differs
+  script += "type_code 1\n";
+  const ProgramRun mismatched = Ctl({"COM1", "load", folder / "type.json"});
+  EXPECT_EQ(mismatched.exitCode, 2);
+  EXPECT_TRUE(Contains(mismatched.err, "(\\x1b[2J\\u009b1m)")) << mismatched.err;
+  for (const ProgramRun* run : {&named, &typed, &mismatched})
+    for (const char c : run->err) {
+      EXPECT_NE(c, '\x1b') << run->err;
+      EXPECT_NE(c, '\r') << run->err;
+    }
 }
 
 TEST_F(ScriptedCtl, AFileForAnotherTypeLoadsOnlyWithAnyType) {
@@ -408,14 +608,15 @@ TEST_F(ScriptedCtl, AFileForAnotherTypeLoadsOnlyWithAnyType) {
 }
 
 // The tool's own English words: the setting, the value and the driver's
-// code, and which settings were applied; never the panel's box text.
+// code, and which settings were applied; never the panel's box text. A
+// refusal is one the camera, read back, confirms.
 TEST_F(ScriptedCtl, ARefusedValueSaysWhatWasAndWasNotApplied) {
   script += "set_result 9 0\nlast_error 9\n";
-  const ProgramRun set = Ctl({"COM1", "set", "gain=7", "exposure=4000", "gain=5"});
+  const ProgramRun set = Ctl({"COM1", "set", "gain=7", "exposure=2000", "gain=5"});
   EXPECT_EQ(set.exitCode, 1);
-  EXPECT_TRUE(Contains(set.err, "zelcam-ctl: COM1: the camera refused exposure=4000 (driver error 9)\n"))
+  EXPECT_TRUE(Contains(set.err, "zelcam-ctl: COM1: the camera refused exposure=2000 (driver error 9; "))
       << set.err;
-  EXPECT_TRUE(Contains(set.err, "zelcam-ctl: applied: gain=7; not applied: exposure=4000, gain=5\n"))
+  EXPECT_TRUE(Contains(set.err, "zelcam-ctl: applied: gain=7; not applied: exposure=2000, gain=5\n"))
       << set.err;
   for (const char c : set.err) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << set.err;
   EXPECT_EQ(set.out, "");
@@ -423,37 +624,63 @@ TEST_F(ScriptedCtl, ARefusedValueSaysWhatWasAndWasNotApplied) {
   WriteWholeFile(folder / "line.json", kSaved);
   const ProgramRun load = Ctl({"COM1", "load", folder / "line.json"});
   EXPECT_EQ(load.exitCode, 1);
+  EXPECT_TRUE(Contains(load.err, "the camera refused exposure=2000 (driver error 9; ")) << load.err;
+  EXPECT_TRUE(Contains(load.err, "it holds 4000 us")) << load.err;
   EXPECT_TRUE(Contains(load.err, "applied: mode=edge, rate=40; not applied: exposure=2000, gain=300\n"))
       << load.err;
 }
 
 TEST_F(ScriptedCtl, StoreSaysNothingOnSuccessAndReportsAFailure) {
-  const ProgramRun stored = Ctl({"COM1", "store"});
+  const ProgramRun stored = Ctl({"--trace", "COM1", "store"});
   EXPECT_EQ(stored.exitCode, 0) << stored.err;
   EXPECT_EQ(stored.out, "");
+  EXPECT_FALSE(Contains(stored.err, "zelCamGetConfigParam")) << "a store reads nothing: " << stored.err;
   EXPECT_EQ(Ctl({"--json", "COM1", "store"}).out, "{\"port\": \"COM1\", \"stored\": true}\n");
   script += "memorize 0\nlast_error 14\n";
   const ProgramRun failed = Ctl({"COM1", "store"});
   EXPECT_EQ(failed.exitCode, 1);
-  EXPECT_TRUE(Contains(failed.err, "did not store its settings (driver error 14)")) << failed.err;
+  EXPECT_TRUE(Contains(failed.err, "the driver reported the store as failed (driver error 14")) << failed.err;
   EXPECT_EQ(failed.out, "");
 }
 
-TEST_F(ScriptedCtl, APortThatMayNotBeOpenedGetsTheDialoutHint) {
-  script += "ports\nlast_error 17\n";
-  const ProgramRun denied = Ctl({"COM1", "show"});
-  EXPECT_EQ(denied.exitCode, 3);
-  EXPECT_TRUE(Contains(denied.err, "driver error 17")) << denied.err;
-  EXPECT_TRUE(Contains(denied.err, "dialout")) << denied.err;
-  script += "last_error 4\n";
-  const ProgramRun absent = Ctl({"COM1", "show"});
-  EXPECT_EQ(absent.exitCode, 3);
-  EXPECT_TRUE(Contains(absent.err, "no camera on COM1")) << absent.err;
-  EXPECT_FALSE(Contains(absent.err, "dialout")) << "no guessed cause: " << absent.err;
+// The driver's codes are its own: what the stand-in means by one is said
+// as the stand-in's, the dialout hint only with its "port not permitted".
+TEST_F(ScriptedCtl, ADriversCodeIsNamedAsTheStandInsMeaning) {
+  const struct {
+    int32_t code;
+    const char* shown;   // show's line
+    const char* listed;  // list's rows
+    bool dialout;
+  } cases[] = {
+      {17,
+       "COM1: no camera opened (driver error 17; with the stand-in driver: port not permitted, the port's "
+       "device exists but this user may not open it (on Linux: the dialout group); sudo usermod -aG dialout "
+       "$USER, then log in again)\n",
+       "the stand-in driver's \"port not permitted\": see the dialout group", true},
+      {3, "with the stand-in driver: port busy, the port is open already", "the stand-in driver's \"port busy\"",
+       false},
+      {4, "with the stand-in driver: no camera", "the stand-in driver's \"no camera\"", false},
+      {1234, "COM1: no camera opened (driver error 1234)", "no camera opened (driver error 1234)\n", false},
+  };
+  for (const auto& c : cases) {
+    script = std::string(kCamera) + "ports\nlast_error " + std::to_string(c.code) + "\n";
+    const ProgramRun shown = Ctl({"COM1", "show"});
+    EXPECT_EQ(shown.exitCode, 3) << c.code;
+    EXPECT_TRUE(Contains(shown.err, c.shown)) << shown.err;
+    EXPECT_EQ(Contains(shown.err, "dialout"), c.dialout) << shown.err;
+    const ProgramRun listed = Ctl({"list"});
+    EXPECT_EQ(listed.exitCode, 3) << c.code;
+    for (const char* port : {"COM1  ", "COM2  ", "COM3  ", "COM4  "})
+      EXPECT_TRUE(Contains(listed.out, std::string(port) + "no camera opened (driver error " +
+                                           std::to_string(c.code)))
+          << listed.out;
+    EXPECT_TRUE(Contains(listed.out, c.listed)) << listed.out;
+    EXPECT_EQ(Contains(listed.out, "dialout"), c.dialout) << listed.out;
+  }
 }
 
 // The restore copies the factory settings into the record: they are shown
-// even when the read at the open had failed.
+// even when the camera's settings cannot be read.
 TEST_F(ScriptedCtl, AFactoryRestoreShowsWhatItRestoredAfterAFailedRead) {
   script += "get_all 0\nfactory 128 1 250 0\n";
   const ProgramRun restored = Ctl({"COM1", "factory"});
@@ -462,42 +689,176 @@ TEST_F(ScriptedCtl, AFactoryRestoreShowsWhatItRestoredAfterAFailedRead) {
   EXPECT_TRUE(Contains(restored.out, "rate       20 fps (index 0)\n")) << restored.out;
   EXPECT_TRUE(Contains(restored.out, "gain       128\n")) << restored.out;
   EXPECT_FALSE(Contains(restored.err, "failed")) << restored.err;
+  script += "set_result -2 0\nlast_error 6\n";
+  const ProgramRun refused = Ctl({"COM1", "factory"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_TRUE(Contains(refused.err, "the driver reported the factory restore as failed (driver error 6"))
+      << refused.err;
+  EXPECT_EQ(refused.out, "");
 }
 
-// With --json a script always gets one object to read, failures included.
-TEST_F(ScriptedCtl, EveryCommandPrintsOneJsonObject) {
-  const std::string base = script;
-  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
-      {"", {"COM1", "show"}},         {"", {"COM1", "get", "gain"}},
-      {"", {"COM1", "set", "gain=5"}}, {"", {"COM1", "save", "-"}},
-      {"", {"COM1", "store"}},        {"", {"COM1", "factory"}},
-      {"", {"COM3", "show"}},         {"memorize 0\n", {"COM1", "store"}},
-      {"set_result 1 0\n", {"COM1", "set", "gain=5"}}, {"get_all 0\n", {"COM1", "get", "gain"}},
-      {"get_all 0\n", {"COM1", "show"}}, {"set_result -2 0\n", {"COM1", "factory"}},
-      {"", {"COM1", "load", "none.json"}}, {"", {"COM9", "show"}}};
-  for (const auto& [extra, arguments] : cases) {
-    script = base + extra;
-    std::vector<std::string> withJson = arguments;
-    withJson.insert(withJson.begin(), "--json");
-    const ProgramRun run = Ctl(withJson);
-    EXPECT_TRUE(OneJsonObject(run.out)) << extra << arguments[0] << " " << arguments[1];
+// A JSON value as text, to compare a member with what it should hold.
+std::string Rendered(const JsonValue& value) {
+  switch (value.kind) {
+    case JsonValue::Kind::Null: return "null";
+    case JsonValue::Kind::Boolean: return value.boolean ? "true" : "false";
+    case JsonValue::Kind::Number: return value.text;
+    case JsonValue::Kind::String: return JsonString(value.text);
+    case JsonValue::Kind::Array: {
+      std::string text;
+      for (const JsonValue& item : value.items) text += (text.empty() ? "" : ", ") + Rendered(item);
+      return "[" + text + "]";
+    }
+    case JsonValue::Kind::Object: {
+      std::string text;
+      for (const auto& [name, member] : value.members)
+        text += (text.empty() ? "" : ", ") + JsonString(name) + ": " + Rendered(member);
+      return "{" + text + "}";
+    }
   }
-  script = base;
+  return "";
+}
+
+struct JsonCase {
+  const char* name;
+  const char* script;
+  std::vector<std::string> arguments;
+  int exitCode;
+  // Member and what it holds, as JSON; "string" for any string.
+  std::vector<std::pair<const char*, const char*>> members;
+};
+
+std::ostream& operator<<(std::ostream& out, const JsonCase& c) { return out << c.name; }
+
+class ScriptedCtlJson : public ScriptedCtl, public ::testing::WithParamInterface<JsonCase> {};
+
+// With --json a script always gets one object to read, failures included,
+// with the exit status and the members that say what happened.
+TEST_P(ScriptedCtlJson, PrintsOneObjectWithItsExitCodeAndMembers) {
+  script += GetParam().script;
+  std::vector<std::string> arguments = GetParam().arguments;
+  arguments.insert(arguments.begin(), "--json");
+  const ProgramRun run = Ctl(arguments);
+  EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
+  ASSERT_TRUE(OneJsonObject(run.out));
+  JsonValue value;
+  JsonError error;
+  ASSERT_TRUE(ReadJson(run.out, value, error));
+  for (const auto& [name, expected] : GetParam().members) {
+    const JsonValue* member = value.Member(name);
+    ASSERT_NE(member, nullptr) << name << " in " << run.out;
+    if (std::string(expected) == "string") {
+      EXPECT_EQ(member->kind, JsonValue::Kind::String) << name << " in " << run.out;
+    } else {
+      EXPECT_EQ(Rendered(*member), expected) << name << " in " << run.out;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ScriptedCtlJson,
+    ::testing::Values(
+        JsonCase{"Show", "", {"COM1", "show"}, 0,
+                 {{"port", "\"COM1\""}, {"type", "\"ZC-L2048\""}, {"type_code", "8264"},
+                  {"version_code", "3"}, {"mode", "\"continuous\""}, {"exposure_us", "4000"},
+                  {"exposure_lines", "1000"}, {"rate_fps", "30"}, {"rate_index", "2"}, {"gain", "64"},
+                  {"exposure_range_us", "[40, 4000]"}}},
+        JsonCase{"GetGain", "", {"COM1", "get", "gain"}, 0, {{"port", "\"COM1\""}, {"gain", "64"}}},
+        JsonCase{"GetVersion", "", {"COM1", "get", "version"}, 0, {{"version_code", "3"}}},
+        JsonCase{"GetMode", "", {"COM1", "get", "mode"}, 0, {{"mode", "\"continuous\""}}},
+        JsonCase{"GetType", "", {"COM1", "get", "type"}, 0, {{"type", "\"ZC-L2048\""}}},
+        JsonCase{"GetRate", "", {"COM1", "get", "rate"}, 0, {{"rate_fps", "30"}}},
+        JsonCase{"GetExposure", "", {"COM1", "get", "exposure"}, 0, {{"exposure_us", "4000"}}},
+        JsonCase{"GetTypeAfterAFailedRead", "get_all 0\n", {"COM1", "get", "type"}, 0,
+                 {{"type", "\"ZC-L2048\""}}},
+        JsonCase{"Set", "", {"COM1", "set", "gain=5", "mode=edge"}, 0,
+                 {{"gain", "5"}, {"mode", "\"edge\""}, {"exposure_range_us", "[40, 4000]"}}},
+        JsonCase{"Save", "", {"COM1", "save", "-"}, 0,
+                 {{"format", "\"zelcam-settings\""},
+                  {"settings", "{\"mode\": \"continuous\", \"rate_fps\": 30, \"exposure_us\": 4000, \"gain\": 64}"}}},
+        JsonCase{"Store", "", {"COM1", "store"}, 0, {{"port", "\"COM1\""}, {"stored", "true"}}},
+        JsonCase{"Factory", "", {"COM1", "factory"}, 0,
+                 {{"gain", "0"}, {"rate_fps", "20"}, {"exposure_us", "2000"}}},
+        JsonCase{"NoCamera", "", {"COM3", "show"}, 3, {{"port", "\"COM3\""}, {"error", "string"}}},
+        JsonCase{"StoreFailed", "memorize 0\n", {"COM1", "store"}, 1, {{"stored", "false"}, {"error", "string"}}},
+        JsonCase{"Refused", "set_result 1 0\n", {"COM1", "set", "gain=5", "exposure=2000"}, 1,
+                 {{"applied", "[]"}, {"not_applied", "[\"gain=5\", \"exposure=2000\"]"}, {"unknown", "[]"}}},
+        JsonCase{"Unknown", "lost_reply 1\nget_all 0\n", {"COM1", "set", "gain=9"}, 4,
+                 {{"applied", "[]"}, {"not_applied", "[]"}, {"unknown", "[\"gain=9\"]"}}},
+        JsonCase{"RangeFailedAfterAMode", "range 0\n", {"COM1", "set", "mode=edge", "gain=5"}, 1,
+                 {{"mode", "\"edge\""}, {"gain", "5"}, {"exposure_range_us", "null"},
+                  {"failed_reads", "[\"zelCamCalExposeRange\"]"}}},
+        JsonCase{"GetFailed", "get_all 0\n", {"COM1", "get", "gain"}, 1, {{"error", "string"}}},
+        JsonCase{"ShowFailedRead", "get_all 0\n", {"COM1", "show"}, 1,
+                 {{"type", "\"ZC-L2048\""}, {"mode", "null"}, {"gain", "null"},
+                  {"failed_reads", "[\"zelCamGetConfigParam\"]"}}},
+        JsonCase{"FactoryRefused", "set_result -2 0\n", {"COM1", "factory"}, 1, {{"error", "string"}}},
+        JsonCase{"LoadMissing", "", {"COM1", "load", "none.json"}, 2, {{"error", "string"}}},
+        JsonCase{"BadPort", "", {"COM9", "show"}, 2, {{"error", "string"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScriptedCtl, ListPrintsOneArrayInPortOrder) {
   const ProgramRun list = Ctl({"--json", "list"});
-  ctl::JsonValue value;
-  std::string error;
-  ASSERT_TRUE(ctl::ReadJson(list.out, value, error)) << error << list.out;
-  EXPECT_EQ(value.kind, ctl::JsonValue::Kind::Array);
-  EXPECT_EQ(value.items.size(), 4u);
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  JsonValue value;
+  JsonError error;
+  ASSERT_TRUE(ReadJson(list.out, value, error)) << list.out;
+  ASSERT_EQ(value.kind, JsonValue::Kind::Array);
+  ASSERT_EQ(value.items.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(Rendered(*value.items[i].Member("port")), "\"COM" + std::to_string(i + 1) + "\"");
+  EXPECT_EQ(Rendered(*value.items[0].Member("type")), "\"ZC-L2048\"");
+  EXPECT_EQ(Rendered(*value.items[0].Member("version_code")), "3");
+  EXPECT_EQ(Rendered(*value.items[2].Member("type")), "null") << "COM3 has no camera";
+  EXPECT_EQ(Rendered(*value.items[2].Member("error_code")), "4660");
+  script += "ports\n";
+  EXPECT_EQ(Ctl({"list"}).exitCode, 3) << "no camera on any port";
+}
+
+#if !defined(_WIN32)
+// Whatever bytes a file's name holds, --json prints well-formed UTF-8.
+TEST_F(ScriptedCtl, JsonOutputIsUtf8WhateverTheFilesName) {
+  const std::string latin1 = folder / "caf\xe9.json";
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--json", "COM1", "save", latin1},
+        std::vector<std::string>{"--json", "COM1", "load", folder / "missing-\xe9.json"}}) {
+    const ProgramRun run = Ctl(arguments);
+    EXPECT_TRUE(OneJsonObject(run.out));
+    EXPECT_EQ(WellFormedUtf8(run.out), run.out) << run.out;
+  }
+  EXPECT_TRUE(Contains(Ctl({"--json", "COM1", "save", latin1}).out, "caf\xef\xbf\xbd.json")) << "U+FFFD";
+}
+#endif
+
+TEST_F(ScriptedCtl, HelpAnswersWithExit0) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"help"}, std::vector<std::string>{"--help"}, std::vector<std::string>{"-h"}}) {
+    const ProgramRun help = Ctl(arguments);
+    EXPECT_EQ(help.exitCode, 0) << arguments[0];
+    EXPECT_EQ(help.out.rfind("usage: zelcam-ctl [OPTIONS] PORT COMMAND", 0), 0u) << help.out;
+    EXPECT_TRUE(Contains(help.out, "  help [COMMAND]")) << help.out;
+  }
+  const ProgramRun set = Ctl({"help", "set"});
+  EXPECT_EQ(set.exitCode, 0);
+  EXPECT_EQ(set.out.rfind("usage: zelcam-ctl [OPTIONS] PORT set NAME=VALUE ...\n", 0), 0u) << set.out;
+  EXPECT_TRUE(Contains(set.out, "      gain=N               0 to 1023\n")) << set.out;
+  EXPECT_TRUE(Contains(set.out, "20, 25, 30, 40, 50, 60, 65, 70")) << set.out;
+  EXPECT_FALSE(Contains(set.out, "  load FILE")) << set.out;
+  EXPECT_EQ(Ctl({"help", "list"}).out.rfind("usage: zelcam-ctl [OPTIONS] list\n", 0), 0u);
+  const ProgramRun unknown = Ctl({"help", "blink"});
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_TRUE(Contains(unknown.err, "help 'blink'")) << unknown.err;
 }
 
 TEST_F(ScriptedCtl, TracePrintsEveryAddressInHex) {
-  const ProgramRun traced = Ctl({"--trace", "COM1", "factory"});
-  EXPECT_EQ(traced.exitCode, 0) << traced.err;
-  EXPECT_TRUE(Contains(traced.err, "zelCamGetConfigParam(0x")) << traced.err;
-  EXPECT_TRUE(Contains(traced.err, ", -1, 0x")) << "the record's address: " << traced.err;
-  EXPECT_TRUE(Contains(traced.err, ", -2, 0x")) << "the record's address: " << traced.err;
-  EXPECT_TRUE(Contains(traced.err, "zelCamOpenCamera(0x")) << traced.err;
+  const ProgramRun shown = Ctl({"--trace", "COM1", "show"});
+  EXPECT_EQ(shown.exitCode, 0) << shown.err;
+  EXPECT_TRUE(Contains(shown.err, "zelCamGetConfigParam(0x")) << shown.err;
+  EXPECT_TRUE(Contains(shown.err, ", -1, 0x")) << "the record's address: " << shown.err;
+  EXPECT_TRUE(Contains(shown.err, "zelCamOpenCamera(0x")) << shown.err;
+  const ProgramRun restored = Ctl({"--trace", "COM1", "factory"});
+  EXPECT_EQ(restored.exitCode, 0) << restored.err;
+  EXPECT_TRUE(Contains(restored.err, ", -2, 0x")) << "the record's address: " << restored.err;
 }
 
 }  // namespace

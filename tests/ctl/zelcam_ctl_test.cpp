@@ -2,6 +2,8 @@
 // pseudo-terminals, read by its output and exit code.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/camera_driver.h"
 #include "support/emulator_process.h"
 
 namespace zelcam::testing {
@@ -80,8 +83,37 @@ class ZelcamCtl : public ::testing::Test {
             ReadFile(err)};
   }
 
+  // Starts zelcam-ctl as Ctl does, without waiting for it; Finish waits.
+  pid_t Start(const std::vector<std::string>& arguments, const std::string& name) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(folder.path().c_str()) != 0) _exit(125);
+      for (const auto& [variable, value] : environment) setenv(variable.c_str(), value.c_str(), 1);
+      setenv("LD_LIBRARY_PATH", libraryFolder.c_str(), 1);
+      if (!freopen((folder / (name + ".out")).c_str(), "w", stdout) ||
+          !freopen((folder / (name + ".err")).c_str(), "w", stderr))
+        _exit(126);
+      std::vector<char*> argv{const_cast<char*>(ZELCAM_CTL_EXECUTABLE)};
+      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      execv(ZELCAM_CTL_EXECUTABLE, argv.data());
+      _exit(127);
+    }
+    return pid;
+  }
+  Outcome Finish(pid_t pid, const std::string& name) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(folder / (name + ".out")),
+            ReadFile(folder / (name + ".err"))};
+  }
+
   TemporaryFolder folder;
   EmulatorProcess emulator;
+  // The ports as Ctl sets them, for Start.
+  std::vector<std::pair<std::string, std::string>> environment = {
+      {"ZELCAM_COM1", folder / "com1"}, {"ZELCAM_COM2", folder / "com2"},
+      {"ZELCAM_COM3", folder / "none"}, {"ZELCAM_COM4", folder / "none"}};
 };
 
 TEST_F(ZelcamCtl, ShowPrintsTheCameraAndItsSettings) {
@@ -169,7 +201,9 @@ TEST_F(ZelcamCtl, ARefusedSettingExitsWith1AndKeepsTheOnesBefore) {
 TEST_F(ZelcamCtl, NoCameraOrNoLibraryExitsWith3AndSaysWhy) {
   const Outcome absent = Ctl({"COM3", "show"});
   EXPECT_EQ(absent.exitCode, 3);
-  EXPECT_NE(absent.err.find("no camera on COM3"), std::string::npos) << absent.err;
+  EXPECT_NE(absent.err.find("COM3: no camera opened (driver error 2; with the stand-in driver: port open failed"),
+            std::string::npos)
+      << absent.err;
   const Outcome noLibrary = Ctl({"COM1", "show"}, false);
   EXPECT_EQ(noLibrary.exitCode, 3);
   EXPECT_NE(noLibrary.err.find("no driver library"), std::string::npos) << noLibrary.err;
@@ -206,7 +240,9 @@ TEST_F(ZelcamCtl, BadArgumentsExitWith2BeforeAnyDriverCall) {
       {"COM1", "list"},          {"list", "COM1"},           {"--any-type", "COM1", "show"},
       {"--", "--json", "COM1", "show"}, {"COM0", "show"},  {"COM", "show"},
       {"COM1", "set", "gain=-"}, {"COM1", "set", "exposure=-"},
-      {"COM1", "save", "a", "b"}};
+      {"COM1", "save", "a", "b"}, {"COM1", "save", ""},    {"COM1", "load", ""},
+      {"COM1", "help"},          {"help", "blink"},          {"help", "set", "get"},
+      {"list", "--any-type"}};
   for (std::vector<std::string> arguments : cases) {
     arguments.insert(arguments.begin(), "--trace");
     const Outcome bad = Ctl(arguments);
@@ -294,7 +330,8 @@ TEST_F(ZelcamCtl, ListShowsWhichPortsHaveACamera) {
   EXPECT_EQ(listed.exitCode, 0) << listed.err;
   EXPECT_EQ(listed.out.substr(0, listed.out.find('\n') + 1),
             "COM1  ZC-L2048 (type code 0x2048, version code 0x103)\n");
-  for (const char* port : {"COM2  no camera (driver error 2)\n", "COM3  no camera", "COM4  no camera"})
+  for (const char* port : {"COM2  no camera opened (driver error 2, the stand-in driver's \"port open failed\")\n",
+                           "COM3  no camera opened", "COM4  no camera opened"})
     EXPECT_NE(listed.out.find(port), std::string::npos) << port << "\n" << listed.out;
   const Outcome json = Ctl({"--json", "list"});
   EXPECT_EQ(json.out.rfind("[{\"port\": \"COM1\", \"type\": \"ZC-L2048\", \"type_code\": 8264, ", 0), 0u)
@@ -326,6 +363,133 @@ TEST_F(ZelcamCtl, HelpDocumentsThePortVariablesAndTheDeadline) {
   EXPECT_EQ(help.exitCode, 0);
   for (const char* part : {"ZELCAM_COM1", "ZELCAM_TIMEOUT_MS", "/dev/ttyUSB0", "list", "--any-type", "--  "})
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
+}
+
+// Another program has COM1: the stand-in's error 3 is said as its "port
+// busy", in show and in list.
+TEST_F(ZelcamCtl, APortAnotherProgramHasIsSaidToBeBusy) {
+  setenv("ZELCAM_COM1", (folder / "com1").c_str(), 1);
+  CameraDriver holder(MakePlatformLibraryLoader(), ZELCAM_STANDIN_LIBRARY);
+  int32_t typeCode = -1;
+  const ZelCamHandle held = holder.OpenCamera(&typeCode, "COM1");
+  ASSERT_NE(held, nullptr);
+  const Outcome shown = Ctl({"COM1", "show"});
+  EXPECT_EQ(shown.exitCode, 3);
+  EXPECT_NE(shown.err.find("(driver error 3; with the stand-in driver: port busy, "), std::string::npos)
+      << shown.err;
+  const Outcome listed = Ctl({"list"});
+  EXPECT_NE(listed.out.find("COM1  no camera opened (driver error 3, the stand-in driver's \"port busy\")\n"),
+            std::string::npos)
+      << listed.out;
+  holder.CloseCamera(held);
+  EXPECT_EQ(Ctl({"COM1", "show"}).exitCode, 0);
+}
+
+// Programs racing for one camera: each set either finds the port busy at
+// its open, or applies its value and reads back, on the same handle, what
+// the camera holds; none is told that a read-back failed.
+TEST_F(ZelcamCtl, RacingSettersEachGetTheirPortOrABusyOne) {
+  constexpr int kRounds = 25, kRacers = 3;
+  int applied = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    pid_t racers[kRacers];
+    for (int i = 0; i < kRacers; ++i)
+      racers[i] = Start({"COM1", "set", "gain=" + std::to_string(100 + i)}, "racer" + std::to_string(i));
+    for (int i = 0; i < kRacers; ++i) {
+      const Outcome set = Finish(racers[i], "racer" + std::to_string(i));
+      ASSERT_TRUE(set.exitCode == 0 || set.exitCode == 3) << set.exitCode << ": " << set.err;
+      if (set.exitCode == 3) {
+        EXPECT_NE(set.err.find("port busy"), std::string::npos) << set.err;
+      } else {
+        ++applied;
+        EXPECT_NE(set.out.find("gain       " + std::to_string(100 + i) + "\n"), std::string::npos) << set.out;
+      }
+    }
+  }
+  EXPECT_GE(applied, kRounds) << "at least one racer a round gets the port";
+}
+
+// save reads the camera and closes it before it writes the file: a pipe
+// that nobody reads yet holds no port. Once the emulator has answered the
+// saver's open and full read, another program gets the port while the
+// saver still waits for its pipe's reader.
+TEST_F(ZelcamCtl, ASaveToASlowPipeHoldsNoPort) {
+  emulator.Stop();
+  ASSERT_TRUE(StartEmulator({"--stats", folder / "stats"}));
+  const std::string pipe = folder / "pipe.json";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const pid_t saver = Start({"COM1", "save", "pipe.json"}, "saver");
+  const auto requests = [&] {
+    std::istringstream stats(ReadFile(folder / "stats"));
+    std::string port, word;
+    long count = 0;
+    stats >> port >> word >> count;
+    return count;
+  };
+  for (int wait = 0; wait < 200 && requests() < 2; ++wait) usleep(50 * 1000);
+  ASSERT_GE(requests(), 2) << "the saver's identify and full read";
+  // It closes the port right after its read.
+  Outcome shown;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    shown = Ctl({"COM1", "show"});
+    if (shown.exitCode == 0) break;
+    usleep(100 * 1000);
+  }
+  EXPECT_EQ(shown.exitCode, 0) << "the port stays held: " << shown.err;
+  // Still there, waiting for its reader (and the open below waits for it).
+  ASSERT_EQ(waitpid(saver, nullptr, WNOHANG), 0) << ReadFile(folder / "saver.err");
+  const int reader = open(pipe.c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  std::string text;
+  char buffer[512];
+  for (ssize_t got; (got = read(reader, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+  close(reader);
+  const Outcome saved = Finish(saver, "saver");
+  EXPECT_EQ(saved.exitCode, 0) << saved.err;
+  EXPECT_NE(text.find("\"format\": \"zelcam-settings\""), std::string::npos) << text;
+}
+
+// list opens the four ports at once, each its own handle in a process of
+// its own: every port has its open's request before any port has waited
+// out its deadline (a minute here), which one port after another could
+// not do. The silent lines then hang up, and list says so in port order.
+TEST_F(ZelcamCtl, ListOpensTheFourPortsAtOnce) {
+  int masters[4];
+  std::vector<std::pair<std::string, std::string>> lines;
+  for (int i = 0; i < 4; ++i) {
+    // Not handed on to zelcam-ctl: closing them here must hang the lines up.
+    masters[i] = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(masters[i], 0);
+    ASSERT_EQ(fcntl(masters[i], F_SETFD, FD_CLOEXEC), 0);
+    ASSERT_EQ(grantpt(masters[i]), 0);
+    ASSERT_EQ(unlockpt(masters[i]), 0);
+    lines.emplace_back("ZELCAM_COM" + std::to_string(i + 1), ptsname(masters[i]));
+  }
+  environment = lines;
+  environment.emplace_back("ZELCAM_TIMEOUT_MS", "60000");
+  const pid_t list = Start({"list"}, "list");
+  bool asked[4] = {};
+  int waiting = 4;
+  for (int rounds = 0; waiting > 0 && rounds < 300; ++rounds) {
+    pollfd polls[4];
+    for (int i = 0; i < 4; ++i) polls[i] = {masters[i], POLLIN, 0};
+    poll(polls, 4, 100);
+    for (int i = 0; i < 4; ++i) {
+      char buffer[64];
+      if (!asked[i] && (polls[i].revents & POLLIN) != 0 && read(masters[i], buffer, sizeof buffer) > 0) {
+        asked[i] = true;
+        --waiting;
+      }
+    }
+  }
+  EXPECT_EQ(waiting, 0) << "ports asked: " << asked[0] << asked[1] << asked[2] << asked[3];
+  for (const int master : masters) close(master);
+  const Outcome listed = Finish(list, "list");
+  EXPECT_EQ(listed.exitCode, 3) << listed.err;
+  std::string expected;
+  for (int i = 1; i <= 4; ++i)
+    expected += "COM" + std::to_string(i) + "  no camera opened (driver error 4, the stand-in driver's \"no camera\")\n";
+  EXPECT_EQ(listed.out, expected);
 }
 
 }  // namespace

@@ -87,13 +87,18 @@ int32_t ZELCAM_CALL Set(ZelCamHandle, int32_t id, ZelCamValue value, int16_t opt
   }
   Log("Set(" + Args({id, static_cast<long long>(value), option}) + ")");
   const auto found = Camera().setResults.find(id);
+  if (Camera().lostReplies.count(id) != 0) {
+    Keep(id, value);
+    return found == Camera().setResults.end() ? 0 : found->second;
+  }
   const int32_t result = found == Camera().setResults.end() ? 1 : found->second;
   if (result == 1) Keep(id, value);
   return result;
 }
 int32_t ZELCAM_CALL Get(ZelCamHandle, int32_t id, ZelCamValue value, int16_t option) {
   Log("Get(" + Args({id}) + ",record," + std::to_string(option) + ")");
-  if (Camera().getAllResult == 0) return 0;
+  if (Camera().getAllResult == 0 || Camera().fullReadsLeft == 0) return 0;
+  if (Camera().fullReadsLeft > 0) --Camera().fullReadsLeft;
   CopyRecord(value, Camera().current);
   return Camera().getAllResult;
 }
@@ -218,6 +223,8 @@ void ApplyScript(ScriptedCamera& camera, std::istream& script, std::string& type
       camera.factory = MakeRecord(gain, mode, lines, rate);
     } else if (key == "get_all") {
       camera.getAllResult = number();
+    } else if (key == "full_reads") {
+      camera.fullReadsLeft = number();
     } else if (key == "range") {
       camera.rangeResult = number();
     } else if (key == "lines") {
@@ -228,6 +235,8 @@ void ApplyScript(ScriptedCamera& camera, std::istream& script, std::string& type
       camera.setResults[id] = number();
     } else if (key == "ignore_set") {
       camera.ignoredSets.insert(number());
+    } else if (key == "lost_reply") {
+      camera.lostReplies.insert(number());
     } else if (key == "opens") {
       camera.opensLeft = number();
     } else if (key == "memorize") {

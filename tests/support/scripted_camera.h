@@ -28,6 +28,8 @@ struct ScriptedCamera {
   int32_t closeResult = 1;
   int32_t opensLeft = -1;  // opens that succeed before the camera vanishes; -1: all
   int32_t getAllResult = 1;
+  // Full reads that work before every later one fails; -1: all of them.
+  int32_t fullReadsLeft = -1;
   CameraParamBlock current{};  // what a full read copies out
   CameraParamBlock factory{};  // what a factory restore copies out
   std::map<int32_t, int32_t> setResults;  // by id; 1 when absent
@@ -45,6 +47,10 @@ struct ScriptedCamera {
   // except for the ids in ignoredSets (a camera that quietly keeps its own).
   bool keepsSets = false;
   std::set<int32_t> ignoredSets;
+  // Sets of these ids are taken, but answered as failed with the set
+  // result of setResults (0 when absent): a reply lost after the camera
+  // took the value.
+  std::set<int32_t> lostReplies;
   // What the range outputs held when CalExposeRange was called.
   int32_t seenMinIn = -1;
   int32_t seenMaxIn = -1;

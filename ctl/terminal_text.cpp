@@ -1,26 +1,8 @@
-#include "ctl/output_text.h"
+#include "ctl/terminal_text.h"
 
 #include <cstdio>
 
 namespace zelcam::ctl {
-
-std::string JsonText(const std::string& text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      quoted += escaped;
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "\"";
-}
 
 std::string TerminalText(const std::string& text) {
   std::string safe;

@@ -1,28 +1,67 @@
-#include "ctl/json_reader.h"
+#include "control/json_reader.h"
 
+#include <array>
 #include <cstdint>
+#include <unordered_set>
 
-namespace zelcam::ctl {
+#include "driver/well_formed_utf8.h"
+
+namespace zelcam {
 namespace {
 
-constexpr int kMaxDepth = 16;
+constexpr std::array<const char*, static_cast<std::size_t>(JsonProblem::Count)> kProblemTexts = {
+    "",
+    "the text is not UTF-8",
+    "a value is missing",
+    "not a JSON value",
+    "nested too deeply",
+    "text after the end of the JSON value",
+    "a quoted name is expected",
+    "':' is expected",
+    "',' or '}' is expected",
+    "',' or ']' is expected",
+    "\"{name}\" appears twice",
+    "a string is not closed",
+    "a control character in a string",
+    "unknown escape \\{name}",
+    "\\u needs four hex digits",
+    "a lone low surrogate",
+    "a high surrogate without its low one",
+    "a number needs digits",
+};
+
+// Where the first byte that is not well-formed UTF-8 is, or text.size().
+std::size_t FirstIllFormedByte(const std::string& text) {
+  const std::string wellFormed = WellFormedUtf8(text);
+  if (wellFormed == text) return text.size();
+  // Well-formed parts come through unchanged: the first difference is
+  // within the first ill-formed part.
+  std::size_t at = 0;
+  while (at + 1 < text.size() && at < wellFormed.size() && text[at] == wellFormed[at]) ++at;
+  return at;
+}
 
 class Reader {
  public:
   explicit Reader(const std::string& text) : text_(text) {}
 
   bool Document(JsonValue& value) {
+    const std::size_t illFormed = FirstIllFormedByte(text_);
+    if (illFormed != text_.size()) {
+      at_ = illFormed;
+      return Fail(JsonProblem::NotUtf8);
+    }
     SkipSpace();
     if (!Value(value, 0)) return false;
     SkipSpace();
-    if (at_ != text_.size()) return Fail("text after the end of the JSON value");
+    if (at_ != text_.size()) return Fail(JsonProblem::TextAfterTheValue);
     return true;
   }
 
-  std::string error;
+  JsonError error;
 
  private:
-  bool Fail(const std::string& what) {
+  bool Fail(JsonProblem problem, std::string name = {}) {
     std::size_t line = 1, column = 1;
     for (std::size_t i = 0; i < at_ && i < text_.size(); ++i) {
       if (text_[i] == '\n') {
@@ -32,7 +71,7 @@ class Reader {
         ++column;
       }
     }
-    error = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
+    error = {problem, line, column, std::move(name)};
     return false;
   }
 
@@ -51,10 +90,10 @@ class Reader {
   }
 
   bool Value(JsonValue& value, int depth) {
-    if (at_ >= text_.size()) return Fail("a value is missing");
+    if (at_ >= text_.size()) return Fail(JsonProblem::ValueMissing);
     const char c = text_[at_];
     if (c == '{' || c == '[') {
-      if (depth >= kMaxDepth) return Fail("nested too deeply");
+      if (depth >= kJsonMaxDepth) return Fail(JsonProblem::NestedTooDeeply);
       return c == '{' ? Object(value, depth + 1) : Array(value, depth + 1);
     }
     if (c == '"') {
@@ -71,7 +110,7 @@ class Reader {
       value.kind = JsonValue::Kind::Null;
       return true;
     }
-    return Fail("not a JSON value");
+    return Fail(JsonProblem::NotAValue);
   }
 
   bool Object(JsonValue& value, int depth) {
@@ -82,14 +121,20 @@ class Reader {
       ++at_;
       return true;
     }
+    // Each name once: a set of the names so far keeps the check linear.
+    std::unordered_set<std::string> names;
     for (;;) {
       SkipSpace();
-      if (at_ >= text_.size() || text_[at_] != '"') return Fail("a quoted name is expected");
+      if (at_ >= text_.size() || text_[at_] != '"') return Fail(JsonProblem::NameExpected);
+      const std::size_t nameAt = at_;
       std::string name;
       if (!String(name)) return false;
-      if (value.Member(name) != nullptr) return Fail("\"" + name + "\" appears twice");
+      if (!names.insert(name).second) {
+        at_ = nameAt;
+        return Fail(JsonProblem::DuplicateName, name);
+      }
       SkipSpace();
-      if (at_ >= text_.size() || text_[at_] != ':') return Fail("':' is expected");
+      if (at_ >= text_.size() || text_[at_] != ':') return Fail(JsonProblem::ColonExpected);
       ++at_;
       SkipSpace();
       JsonValue member;
@@ -104,7 +149,7 @@ class Reader {
         ++at_;
         return true;
       }
-      return Fail("',' or '}' is expected");
+      return Fail(JsonProblem::CommaOrBraceExpected);
     }
   }
 
@@ -130,7 +175,7 @@ class Reader {
         ++at_;
         return true;
       }
-      return Fail("',' or ']' is expected");
+      return Fail(JsonProblem::CommaOrBracketExpected);
     }
   }
 
@@ -145,16 +190,16 @@ class Reader {
     if (at_ < text_.size() && text_[at_] == '0') {
       ++at_;
     } else if (!digits()) {
-      return Fail("a number needs digits");
+      return Fail(JsonProblem::NumberWithoutDigits);
     }
     if (at_ < text_.size() && text_[at_] == '.') {
       ++at_;
-      if (!digits()) return Fail("a number needs digits after '.'");
+      if (!digits()) return Fail(JsonProblem::NumberWithoutDigits);
     }
     if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
       ++at_;
       if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) ++at_;
-      if (!digits()) return Fail("a number needs digits in its exponent");
+      if (!digits()) return Fail(JsonProblem::NumberWithoutDigits);
     }
     value.kind = JsonValue::Kind::Number;
     value.text = text_.substr(start, at_ - start);
@@ -162,7 +207,7 @@ class Reader {
   }
 
   bool Hex4(uint32_t& unit) {
-    if (at_ + 4 > text_.size()) return Fail("\\u needs four hex digits");
+    if (at_ + 4 > text_.size()) return Fail(JsonProblem::BadUnicodeEscape);
     unit = 0;
     for (int i = 0; i < 4; ++i) {
       const char h = text_[at_++];
@@ -170,7 +215,7 @@ class Reader {
       if (h >= '0' && h <= '9') unit |= static_cast<uint32_t>(h - '0');
       else if (h >= 'a' && h <= 'f') unit |= static_cast<uint32_t>(h - 'a' + 10);
       else if (h >= 'A' && h <= 'F') unit |= static_cast<uint32_t>(h - 'A' + 10);
-      else return Fail("\\u needs four hex digits");
+      else return Fail(JsonProblem::BadUnicodeEscape);
     }
     return true;
   }
@@ -196,20 +241,20 @@ class Reader {
   bool String(std::string& out) {
     ++at_;  // the opening quote
     for (;;) {
-      if (at_ >= text_.size()) return Fail("a string is not closed");
+      if (at_ >= text_.size()) return Fail(JsonProblem::StringNotClosed);
       const char c = text_[at_];
       if (c == '"') {
         ++at_;
         return true;
       }
-      if (static_cast<unsigned char>(c) < 0x20) return Fail("a control character in a string");
+      if (static_cast<unsigned char>(c) < 0x20) return Fail(JsonProblem::ControlCharacterInString);
       if (c != '\\') {
         out += c;
         ++at_;
         continue;
       }
       ++at_;
-      if (at_ >= text_.size()) return Fail("a string is not closed");
+      if (at_ >= text_.size()) return Fail(JsonProblem::StringNotClosed);
       const char e = text_[at_++];
       switch (e) {
         case '"': out += '"'; break;
@@ -223,20 +268,20 @@ class Reader {
         case 'u': {
           uint32_t unit = 0;
           if (!Hex4(unit)) return false;
-          if (unit >= 0xDC00 && unit <= 0xDFFF) return Fail("a lone low surrogate");
+          if (unit >= 0xDC00 && unit <= 0xDFFF) return Fail(JsonProblem::LoneLowSurrogate);
           if (unit >= 0xD800 && unit <= 0xDBFF) {
             uint32_t low = 0;
             if (at_ + 2 > text_.size() || text_[at_] != '\\' || text_[at_ + 1] != 'u')
-              return Fail("a high surrogate without its low one");
+              return Fail(JsonProblem::HighSurrogateAlone);
             at_ += 2;
             if (!Hex4(low)) return false;
-            if (low < 0xDC00 || low > 0xDFFF) return Fail("a high surrogate without its low one");
+            if (low < 0xDC00 || low > 0xDFFF) return Fail(JsonProblem::HighSurrogateAlone);
             unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
           }
           AppendUtf8(out, unit);
           break;
         }
-        default: return Fail(std::string("unknown escape \\") + e);
+        default: return Fail(JsonProblem::UnknownEscape, std::string(1, e));
       }
     }
   }
@@ -247,13 +292,18 @@ class Reader {
 
 }  // namespace
 
+const char* JsonProblemText(JsonProblem problem) {
+  const auto index = static_cast<std::size_t>(problem);
+  return index < kProblemTexts.size() ? kProblemTexts[index] : "";
+}
+
 const JsonValue* JsonValue::Member(const std::string& name) const {
   for (const auto& member : members)
     if (member.first == name) return &member.second;
   return nullptr;
 }
 
-bool ReadJson(const std::string& text, JsonValue& value, std::string& error) {
+bool ReadJson(const std::string& text, JsonValue& value, JsonError& error) {
   Reader reader(text);
   value = JsonValue{};
   if (reader.Document(value)) return true;
@@ -261,4 +311,4 @@ bool ReadJson(const std::string& text, JsonValue& value, std::string& error) {
   return false;
 }
 
-}  // namespace zelcam::ctl
+}  // namespace zelcam

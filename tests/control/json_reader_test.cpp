@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "ctl/json_reader.h"
+#include "control/json_reader.h"
 
-namespace zelcam::ctl {
+namespace zelcam {
 namespace {
 
 std::string Nested(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
@@ -23,10 +23,10 @@ class JsonReading : public ::testing::TestWithParam<JsonCase> {};
 
 TEST_P(JsonReading, TakesOnlyOneWellFormedValue) {
   JsonValue value;
-  std::string error;
-  EXPECT_EQ(ReadJson(GetParam().text, value, error), GetParam().accepted) << error;
+  JsonError error;
+  EXPECT_EQ(ReadJson(GetParam().text, value, error), GetParam().accepted) << JsonProblemText(error.problem);
   if (!GetParam().accepted) {
-    EXPECT_EQ(error.rfind("line ", 0), 0u) << "says where: " << error;
+    EXPECT_GE(error.line, 1u) << "says where";
   }
 }
 
@@ -51,6 +51,13 @@ INSTANTIATE_TEST_SUITE_P(
                       JsonCase{"TrailingComma", "[1,]", false},
                       JsonCase{"TwoValues", "1 2", false},
                       JsonCase{"UnknownEscape", "\"\\x41\"", false},
+                      JsonCase{"RawUtf8", "\"\xe5\xb7\xa5\xf0\x9f\x98\x80\"", true},
+                      JsonCase{"StrayContinuationByte", "\"\x80\"", false},
+                      JsonCase{"OverlongSlash", "\"\xc0\xaf\"", false},
+                      JsonCase{"EncodedSurrogate", "\"\xed\xa0\x80\"", false},
+                      JsonCase{"BeyondU10FFFF", "\"\xf4\x90\x80\x80\"", false},
+                      JsonCase{"CutShortAtTheEnd", "\"\xe5\xb7", false},
+                      JsonCase{"Latin1OutsideAString", "[1]\xe9", false},
                       JsonCase{"ShortUnicodeEscape", "\"\\u41\"", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -70,12 +77,57 @@ TEST(JsonReading, DecodesEveryEscapeToUtf8) {
   };
   for (const auto& c : cases) {
     JsonValue value;
-    std::string error;
-    ASSERT_TRUE(ReadJson(c.json, value, error)) << c.json << ": " << error;
+    JsonError error;
+    ASSERT_TRUE(ReadJson(c.json, value, error)) << c.json << ": " << JsonProblemText(error.problem);
     EXPECT_EQ(value.kind, JsonValue::Kind::String) << c.json;
     EXPECT_EQ(value.text, c.utf8) << c.json;
   }
 }
 
 }  // namespace
-}  // namespace zelcam::ctl
+}  // namespace zelcam
+
+namespace zelcam {
+namespace {
+
+// Where and why, for what a window or a terminal says of a file.
+TEST(JsonReading, SaysWhereAndWhyItStopped) {
+  const struct {
+    std::string text;
+    JsonProblem problem;
+    std::size_t line, column;
+    const char* name;
+  } cases[] = {
+      {"{\"a\": 1,\n \"b\": 2, \"a\": 3}", JsonProblem::DuplicateName, 2, 10, "a"},
+      {"{\"o\": {\"x\": 1, \"x\": 2}}", JsonProblem::DuplicateName, 1, 16, "x"},
+      {"[1,\n\"\xe5\xb7\xa5\xff\"]", JsonProblem::NotUtf8, 2, 5, ""},
+      {"\"\\q\"", JsonProblem::UnknownEscape, 1, 4, "q"},
+      {"[1] 2", JsonProblem::TextAfterTheValue, 1, 5, ""},
+  };
+  for (const auto& c : cases) {
+    JsonValue value;
+    JsonError error;
+    ASSERT_FALSE(ReadJson(c.text, value, error)) << c.text;
+    EXPECT_EQ(error.problem, c.problem) << c.text;
+    EXPECT_EQ(error.line, c.line) << c.text;
+    EXPECT_EQ(error.column, c.column) << c.text;
+    EXPECT_EQ(error.name, c.name) << c.text;
+  }
+}
+
+// A name repeated far down a long object is still found: each name is
+// looked up among those before it, every one of them.
+TEST(JsonReading, FindsADuplicateAmongManyNames) {
+  std::string text = "{";
+  for (int i = 0; i < 3000; ++i) text += "\"n" + std::to_string(i) + "\": 0, ";
+  JsonValue value;
+  JsonError error;
+  ASSERT_TRUE(ReadJson(text + "\"last\": 0}", value, error));
+  EXPECT_EQ(value.members.size(), 3001u);
+  ASSERT_FALSE(ReadJson(text + "\"n0\": 0}", value, error));
+  EXPECT_EQ(error.problem, JsonProblem::DuplicateName);
+  EXPECT_EQ(error.name, "n0");
+}
+
+}  // namespace
+}  // namespace zelcam
