@@ -58,9 +58,13 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
+# The panel inherits this share of users.lock: should this script be killed
+# outright, the emulator still serves the panel and ends with it.
+exec 9>"$links/users.lock"
+flock -s 9
 "$build/sim/bin/zelcam-sim" --camera COM1=ZC-L2048 --camera COM2=ZC-L4096 \
   --link "COM1=$links/COM1" --link "COM2=$links/COM2" --state-dir "$state" \
-  >"$links/emulator.log" 2>&1 &
+  --stop-when-unused "$links/users.lock" >"$links/emulator.log" 2>&1 9>&- &
 emulator_pid=$!
 for _ in $(seq 50); do
   grep -q '^ready' "$links/emulator.log" 2>/dev/null && break

@@ -25,6 +25,7 @@ struct Emulator::Port {
   std::string portName;
   std::string path;  // what a driver opens
   std::string link;
+  std::string linkTarget;  // what link points at
   std::string device;    // a given device, reopened after a hang-up
   int fd = -1;           // master side, or the given device
   int keepAliveFd = -1;  // the emulator's own slave descriptor: the master never sees a hang-up
@@ -38,7 +39,7 @@ struct Emulator::Port {
   ~Port() {
     if (fd >= 0) close(fd);
     if (keepAliveFd >= 0) close(keepAliveFd);
-    RemoveOwnLink(link, path);
+    RemoveOwnLink(link, linkTarget);
   }
 
   // Removes link only while it still points at this port's terminal: another
@@ -75,9 +76,22 @@ int OpenDevice(const std::string& device) {
   return fd;
 }
 
+// What a link to a pseudo-terminal points at: this process's own descriptor
+// of it, where the system has them under /proc. A terminal's number goes to
+// the next one made on the machine once the emulator has gone (a user's
+// new terminal window, as like as not): a link to /dev/pts/N would then
+// lead a driver into that terminal, one to the descriptor leads nowhere.
+std::string LinkTargetFor(const std::string& terminal, int descriptor) {
+  const std::string own = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(descriptor);
+  char resolved[PATH_MAX];
+  if (realpath(own.c_str(), resolved) != nullptr && terminal == resolved) return own;
+  return terminal;
+}
+
 // Points link at target. What is there already is replaced only when it is
 // a terminal link like the ones this program makes (to a pseudo-terminal,
-// or to nothing any more, as after a crash); a file or anything else stays.
+// directly or through an emulator's descriptor, or to nothing any more, as
+// after a crash); a file or anything else stays.
 bool ReplaceLink(const std::string& target, const std::string& link, std::string& error) {
   struct stat info {};
   if (lstat(link.c_str(), &info) == 0) {
@@ -90,7 +104,11 @@ bool ReplaceLink(const std::string& target, const std::string& link, std::string
     const std::string old = length < 0 ? "" : std::string(buffer, static_cast<std::size_t>(length));
     struct stat pointed {};
     const bool dangling = stat(link.c_str(), &pointed) != 0;
-    if (old.rfind("/dev/pts/", 0) != 0 && !dangling) {
+    char resolved[PATH_MAX];
+    const bool toTerminal = old.rfind("/dev/pts/", 0) == 0 ||
+                            (realpath(link.c_str(), resolved) != nullptr &&
+                             std::string(resolved).rfind("/dev/pts/", 0) == 0);
+    if (!toTerminal && !dangling) {
       error = link + " is a link to " + old + ", not to a terminal; it is left alone";
       return false;
     }
@@ -203,8 +221,10 @@ bool Emulator::AddPort(const PortSetup& setup, std::string& error) {
       return false;
     }
   }
+  port->linkTarget =
+      port->keepAliveFd >= 0 ? LinkTargetFor(port->path, port->keepAliveFd) : port->path;
   if (!setup.link.empty()) {
-    if (!ReplaceLink(port->path, setup.link, error)) return false;
+    if (!ReplaceLink(port->linkTarget, setup.link, error)) return false;
     port->link = setup.link;
   }
   const std::string memoryPath =
@@ -227,6 +247,12 @@ std::vector<std::pair<std::string, std::string>> Emulator::Paths() const {
   for (const auto& port : ports_)
     paths.emplace_back(port->portName, port->link.empty() ? port->path : port->link);
   return paths;
+}
+
+std::vector<std::pair<std::string, std::string>> Emulator::LinkTargets() const {
+  std::vector<std::pair<std::string, std::string>> targets;
+  for (const auto& port : ports_) targets.emplace_back(port->portName, port->linkTarget);
+  return targets;
 }
 
 bool Emulator::Receive(Port& port) {
@@ -351,13 +377,15 @@ bool Emulator::AwaitDevice(Port& port, const volatile std::sig_atomic_t& stop) {
   return false;
 }
 
-void Emulator::ServePort(Port& port, const volatile std::sig_atomic_t& stop) {
+void Emulator::ServePort(Port& port, const volatile std::sig_atomic_t& stop, int wakeFd) {
   while (stop == 0) {
     if (port.keepAliveFd >= 0) EndExclusiveModeOfADeadDriver(port.keepAliveFd);
-    // How often the stop flag is looked at, or until the next reply is due,
-    // to the microsecond: a paced reply is due in a millisecond or two.
+    // How often the stop flag is looked at (the wake descriptor, when there
+    // is one, ends the wait as soon as it is set), or until the next reply
+    // is due, to the microsecond: a paced reply is due in a millisecond or two.
     auto timeout = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::milliseconds(200));
-    pollfd entry{port.fd, POLLIN, 0};
+    pollfd entries[2] = {{port.fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    pollfd& entry = entries[0];
     if (!port.pending.empty()) {
       const auto wait = std::chrono::ceil<std::chrono::microseconds>(port.pending.front().due - Clock::now());
       if (wait.count() <= 0) {
@@ -368,7 +396,7 @@ void Emulator::ServePort(Port& port, const volatile std::sig_atomic_t& stop) {
     }
     const timespec pollTimeout{static_cast<time_t>(timeout.count() / 1000000000),
                                static_cast<long>(timeout.count() % 1000000000)};
-    const int ready = ppoll(&entry, 1, &pollTimeout, nullptr);
+    const int ready = ppoll(entries, wakeFd >= 0 ? 2 : 1, &pollTimeout, nullptr);
     if (ready < 0 && errno != EINTR) break;
     bool hungUp = ready > 0 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) &&
                   !(entry.revents & POLLIN);
@@ -382,10 +410,10 @@ void Emulator::ServePort(Port& port, const volatile std::sig_atomic_t& stop) {
   }
 }
 
-void Emulator::Run(const volatile std::sig_atomic_t& stop) {
+void Emulator::Run(const volatile std::sig_atomic_t& stop, int wakeFd) {
   std::vector<std::thread> threads;
   for (const auto& port : ports_)
-    threads.emplace_back([this, &port, &stop] { ServePort(*port, stop); });
+    threads.emplace_back([this, &port, &stop, wakeFd] { ServePort(*port, stop, wakeFd); });
   for (std::thread& thread : threads) thread.join();
 }
 

@@ -66,8 +66,12 @@ class Emulator {
   bool AddPort(const PortSetup& setup, std::string& error);
   // Device path that serves each port, in the order added.
   std::vector<std::pair<std::string, std::string>> Paths() const;
-  // Serves until stop becomes non-zero.
-  void Run(const volatile std::sig_atomic_t& stop);
+  // What a link to each port points at: the emulator's own descriptor of
+  // its pseudo-terminal, which goes with the emulator, or the given device.
+  std::vector<std::pair<std::string, std::string>> LinkTargets() const;
+  // Serves until stop becomes non-zero; wakeFd, when given, becomes
+  // readable once it has, so that no port waits out its poll first.
+  void Run(const volatile std::sig_atomic_t& stop, int wakeFd = -1);
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -78,7 +82,7 @@ class Emulator {
   };
 
 
-  void ServePort(Port& port, const volatile std::sig_atomic_t& stop);
+  void ServePort(Port& port, const volatile std::sig_atomic_t& stop, int wakeFd);
   // Reads and answers what one turn allows; false when the line hung up.
   bool Receive(Port& port);
   // earliest: when the camera's own work on the request is done, counted

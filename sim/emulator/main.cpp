@@ -1,6 +1,8 @@
 // zelcam-sim: emulated cameras on pseudo-terminals for the stand-in driver.
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,13 +18,45 @@
 #include <string>
 
 #include "emulator/emulator.h"
+#include "emulator/shared_use.h"
 #include "res/version.h"
 
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
+int wakeWriteFd = -1;  // a pipe's end; its other end, readable, wakes every port
 
-void OnSignal(int) { stopRequested = 1; }
+void RequestStop() {
+  stopRequested = 1;
+  if (wakeWriteFd >= 0) {
+    const char byte = 1;
+    if (write(wakeWriteFd, &byte, 1) < 0) {
+      // Full already, which wakes them just as well.
+    }
+  }
+}
+
+void OnSignal(int) { RequestStop(); }
+
+// A pipe whose read end becomes readable once a stop is requested, so that
+// every port's wait ends then.
+class WakePipe {
+ public:
+  WakePipe() {
+    if (pipe2(fds_, O_CLOEXEC | O_NONBLOCK) == 0) wakeWriteFd = fds_[1];
+  }
+  ~WakePipe() {
+    wakeWriteFd = -1;
+    for (const int fd : fds_)
+      if (fd >= 0) close(fd);
+  }
+  WakePipe(const WakePipe&) = delete;
+  WakePipe& operator=(const WakePipe&) = delete;
+  int readEnd() const { return fds_[0]; }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
 
 const char kUsage[] =
     "usage: zelcam-sim [options]\n"
@@ -50,6 +84,13 @@ const char kUsage[] =
     "  --refuse-param ID      refuse every attempt to set parameter ID (repeatable)\n"
     "  --stats FILE           keep request and byte counts per port in FILE\n"
     "  --stop-with-pid PID    end when process PID has ended\n"
+    "  --ports-file FILE      hold FILE locked while running, with this process's id\n"
+    "                         and what each port's link points at in it, for a\n"
+    "                         launcher to tell this emulator's links from stale ones\n"
+    "  --stop-when-unused FILE\n"
+    "                         end once no process holds a shared lock (flock) on\n"
+    "                         FILE, which must exist: each program using the\n"
+    "                         emulator holds one while it runs\n"
     "  --list-types           print the camera types and exit\n"
     "  --version              print the version and exit\n";
 
@@ -82,6 +123,8 @@ int main(int argc, char** argv) {
   std::map<std::string, PortSetup> setups;
   std::string stateDir = ".";
   std::string statsPath;
+  std::string portsPath;
+  std::string usersPath;
   FaultOptions faults;
   std::set<int32_t> refused;
   int watchedPid = 0;
@@ -114,6 +157,8 @@ int main(int argc, char** argv) {
       {"--device", [&](const char* v) { return setPort(v, "device"); }},
       {"--state-dir", [&](const char* v) { stateDir = v; return std::string(); }},
       {"--stats", [&](const char* v) { statsPath = v; return std::string(); }},
+      {"--ports-file", [&](const char* v) { portsPath = v; return std::string(); }},
+      {"--stop-when-unused", [&](const char* v) { usersPath = v; return std::string(); }},
       {"--delay-ms", count(faults.delayMs, "--delay-ms")},
       {"--pace-baud", count(faults.paceBaud, "--pace-baud")},
       {"--store-write-ms", count(faults.storeWriteMs, "--store-write-ms")},
@@ -164,10 +209,24 @@ int main(int argc, char** argv) {
     setups["COM2"].type = &kCameraTypes[1];
   }
 
+  const WakePipe wake;
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGPIPE, SIG_IGN);
 
+  // Declared before the emulator, so destroyed after it: its links are gone
+  // and its state folder is free before the ports file lets go, and that
+  // before the users lock does (at the process's end).
+  UsersLock users;
+  PortsFile portsFile;
+  if (std::string error; !usersPath.empty() && !users.Open(usersPath, error)) {
+    std::cerr << "zelcam-sim: " << error << "\n";
+    return 1;
+  }
+  if (std::string error; !portsPath.empty() && !portsFile.Claim(portsPath, error)) {
+    std::cerr << "zelcam-sim: " << error << "\n";
+    return 1;
+  }
   Emulator emulator(stateDir, faults, refused, statsPath);
   if (std::string error; !emulator.ClaimStateFolder(error)) {
     std::cerr << "zelcam-sim: " << error << "\n";
@@ -181,21 +240,31 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (std::string error; !portsPath.empty() && !portsFile.Publish(emulator.LinkTargets(), error)) {
+    std::cerr << "zelcam-sim: " << error << "\n";
+    return 1;
+  }
   for (const auto& [name, path] : emulator.Paths())
     std::cout << name << " " << setups[name].type->name << " " << path << "\n";
   std::cout << "ready" << std::endl;
   std::thread watcher;
-  if (watchedPid > 0) {
+  if (watchedPid > 0 || users.open()) {
     // For a harness that cannot signal it at its own end (a Windows test
     // program under Wine): when that process is gone, so is the emulator.
-    watcher = std::thread([watchedPid] {
+    // For launchers that share it: when the last program using it has
+    // ended, however it ended.
+    watcher = std::thread([watchedPid, &users] {
       while (stopRequested == 0) {
-        if (kill(static_cast<pid_t>(watchedPid), 0) != 0 && errno == ESRCH) stopRequested = 1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if ((watchedPid > 0 && kill(static_cast<pid_t>(watchedPid), 0) != 0 && errno == ESRCH) ||
+            users.Unused()) {
+          RequestStop();
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
     });
   }
-  emulator.Run(stopRequested);
+  emulator.Run(stopRequested, wake.readEnd());
   if (watcher.joinable()) {
     stopRequested = 1;
     watcher.join();

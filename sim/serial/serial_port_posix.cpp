@@ -42,16 +42,20 @@ SerialResult ClaimDevice(int fd) {
 
 // The exclusive mode belongs to the terminal, not to this descriptor: a
 // terminal that outlives the close (a pseudo-terminal whose other end stays
-// open) would otherwise refuse every later open but root's.
-void ReleaseClaim(int fd) {
+// open) would otherwise refuse every later open but root's. The settings
+// are the terminal's too: they go back to what they were at open (ZELCAM_COMn
+// may name a terminal someone types on), before the claim ends, so that
+// they never land on the next holder's.
+void ReleaseClaim(int fd, const termios& found) {
+  tcsetattr(fd, TCSANOW, &found);
   ioctl(fd, TIOCNXCL);
   close(fd);
 }
 
 class PosixSerialPort final : public SerialPort {
  public:
-  explicit PosixSerialPort(int fd) : fd_(fd) {}
-  ~PosixSerialPort() override { ReleaseClaim(fd_); }
+  PosixSerialPort(int fd, const termios& found) : fd_(fd), found_(found) {}
+  ~PosixSerialPort() override { ReleaseClaim(fd_, found_); }
   PosixSerialPort(const PosixSerialPort&) = delete;
   PosixSerialPort& operator=(const PosixSerialPort&) = delete;
 
@@ -117,6 +121,7 @@ class PosixSerialPort final : public SerialPort {
   }
 
   int fd_;
+  termios found_;  // the terminal's settings before this open changed them
 };
 
 }  // namespace
@@ -151,6 +156,7 @@ SerialResult SerialPort::Open(const std::string& device, int baud,
     close(fd);
     return claim;
   }
+  const termios found = settings;
   cfmakeraw(&settings);
   settings.c_cflag |= CLOCAL | CREAD;
   settings.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS);
@@ -160,11 +166,11 @@ SerialResult SerialPort::Open(const std::string& device, int baud,
   cfsetispeed(&settings, SpeedFor(baud));
   cfsetospeed(&settings, SpeedFor(baud));
   if (tcsetattr(fd, TCSANOW, &settings) != 0) {
-    ReleaseClaim(fd);
+    ReleaseClaim(fd, found);
     return SerialResult::Failed;
   }
   tcflush(fd, TCIOFLUSH);
-  port = std::make_unique<PosixSerialPort>(fd);
+  port = std::make_unique<PosixSerialPort>(fd, found);
   return SerialResult::Ok;
 }
 

@@ -11,11 +11,13 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <chrono>
 #include <fstream>
@@ -416,7 +418,8 @@ TEST_F(DriverOverEmulator, ASecondOpenOfTheDeviceIsBusyUntilTheFirstCloses) {
 // with a line. o: open the port ("1", or "0 <error>"); s: set gain 300
 // (the result); g: the gain read back; c: close (the result); r: open the
 // port's device as a program that takes no lock would ("opened", or the
-// error's name).
+// error's name); e: end the program normally, its camera left open as the
+// panel leaves it (no answer).
 // As a user, it runs as nobody when the test runs as root, who passes a
 // terminal's exclusive mode where a user does not.
 class OtherProgram {
@@ -459,6 +462,12 @@ class OtherProgram {
     char c;
     while (read(answers_, &c, 1) == 1 && c != '\n') answer += c;
     return answer;
+  }
+  // Tells it to end normally and waits for it.
+  void End() {
+    const char command = 'e';
+    if (write(commands_, &command, 1) == 1) waitpid(pid_, nullptr, 0);
+    pid_ = -1;
   }
   // Ends it at once, as a crash would: nothing of it closes the camera.
   void Kill() {
@@ -520,6 +529,8 @@ class OtherProgram {
         answer = std::to_string(gain);
       } else if (command == 'c') {
         answer = std::to_string(driver.CloseCamera(camera));
+      } else if (command == 'e') {
+        std::exit(0);  // static destructors and all, unlike the _exit at the end
       } else if (command == 'r') {
         const int fd = open(std::getenv((std::string("ZELCAM_") + port).c_str()),
                             O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -644,6 +655,39 @@ TEST_P(PortAfterAProgram, IsFreeForAUser) {
 INSTANTIATE_TEST_SUITE_P(Ends, PortAfterAProgram,
                          ::testing::Values(HolderEnd{"Closed", false}, HolderEnd{"Killed", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The panel ends with its camera open. The port's terminal gets the settings
+// back that it had before the open, here a typist's rather than the
+// emulator's raw ones.
+TEST_F(DriverOverEmulator, AProgramEndingWithItsCameraOpenPutsTheTerminalBack) {
+  char device[PATH_MAX];
+  ASSERT_NE(realpath((folder / "com1").c_str(), device), nullptr);
+  const int typist = open(device, O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(typist, 0);
+  termios typed{};
+  ASSERT_EQ(tcgetattr(typist, &typed), 0);
+  typed.c_lflag |= ICANON | ECHO | ISIG;
+  typed.c_oflag |= OPOST;
+  ASSERT_EQ(tcsetattr(typist, TCSANOW, &typed), 0);
+  termios found{};
+  ASSERT_EQ(tcgetattr(typist, &found), 0);
+  {
+    OtherProgram program("COM1");
+    ASSERT_EQ(program.Ask('o'), "1");
+    termios opened{};
+    ASSERT_EQ(tcgetattr(typist, &opened), 0);
+    ASSERT_NE(opened.c_lflag, found.c_lflag) << "the open left the terminal as it was";
+    program.End();
+  }
+  termios after{};
+  ASSERT_EQ(tcgetattr(typist, &after), 0);
+  EXPECT_EQ(after.c_iflag, found.c_iflag);
+  EXPECT_EQ(after.c_oflag, found.c_oflag);
+  EXPECT_EQ(after.c_cflag, found.c_cflag);
+  EXPECT_EQ(after.c_lflag, found.c_lflag);
+  EXPECT_EQ(std::memcmp(after.c_cc, found.c_cc, sizeof after.c_cc), 0);
+  close(typist);
+}
 
 TEST_F(DriverOverEmulator, AbsentCameraFailsTheOpenWithoutHanging) {
   // A line with nothing on the other end.

@@ -5,11 +5,16 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -247,6 +252,89 @@ TEST_F(EmulatorRobustness, ASecondEmulatorOnOneStateFolderRefusesToStart) {
                              "--state-dir", folder.path()}));
   EXPECT_NE(second.banner().find("another zelcam-sim is using the state folder"), std::string::npos)
       << second.banner();
+}
+
+// A pseudo-terminal's number goes to the next one made on the machine once
+// its emulator has gone (a user's new terminal window, as like as not): a
+// link that a killed emulator left leads nowhere, never into that one.
+TEST_F(EmulatorRobustness, TheLinksOfAKilledEmulatorLeadNowhere) {
+  ASSERT_TRUE(emulator.Start(TwoCameras(folder.path()))) << emulator.banner();
+  char terminal[PATH_MAX];
+  ASSERT_NE(realpath((folder / "com1").c_str(), terminal), nullptr);
+  const int number = std::atoi(terminal + std::strlen("/dev/pts/"));
+  emulator.Kill();
+  // New terminals take the lowest free numbers: made until one has the
+  // link's (another program may take it first, which serves as well).
+  std::vector<int> made;
+  for (int i = 0; i < 1024; ++i) {
+    const int fd = posix_openpt(O_RDWR | O_NOCTTY);
+    if (fd < 0) break;
+    made.push_back(fd);
+    const char* name = grantpt(fd) == 0 && unlockpt(fd) == 0 ? ptsname(fd) : nullptr;
+    if (name == nullptr || std::atoi(name + std::strlen("/dev/pts/")) >= number) break;
+  }
+  const int opened = open((folder / "com1").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  EXPECT_LT(opened, 0) << "the link leads to a terminal that got " << terminal << " since";
+  if (opened >= 0) close(opened);
+  for (const int fd : made) close(fd);
+}
+
+// The ports file is the live emulator's word on its links: it names what
+// each link points at, a second emulator does not start on it
+// (and so never takes the links over), and it is empty once the emulator
+// has gone.
+TEST_F(EmulatorRobustness, APortsFileVouchesForTheLinksOfTheEmulatorHoldingIt) {
+  const std::string ports = folder / "emulator.lock";
+  std::vector<std::string> arguments = TwoCameras(folder.path());
+  arguments.insert(arguments.end(), {"--ports-file", ports});
+  ASSERT_TRUE(emulator.Start(arguments)) << emulator.banner();
+  char com1[256] = {}, com2[256] = {};
+  ASSERT_GT(readlink((folder / "com1").c_str(), com1, sizeof com1 - 1), 0);
+  ASSERT_GT(readlink((folder / "com2").c_str(), com2, sizeof com2 - 1), 0);
+  EXPECT_EQ(ReadFile(ports), "pid " + std::to_string(emulator.pid()) + "\nCOM1 " + com1 +
+                                 "\nCOM2 " + com2 + "\n");
+
+  TemporaryFolder otherState;
+  EmulatorProcess second;
+  EXPECT_FALSE(second.Start({"--camera", "COM1=ZC-L2048", "--link", "COM1=" + (folder / "com1"),
+                             "--state-dir", otherState.path(), "--ports-file", ports}));
+  EXPECT_NE(second.banner().find("another zelcam-sim holds " + ports), std::string::npos)
+      << second.banner();
+  char after[256] = {};
+  ASSERT_GT(readlink((folder / "com1").c_str(), after, sizeof after - 1), 0);
+  EXPECT_STREQ(after, com1);
+  emulator.Stop();
+  EXPECT_EQ(ReadFile(ports), "");
+}
+
+// Shared by launchers, the emulator serves while a program holds the users
+// lock and ends once none does, however the last one ended.
+TEST_F(EmulatorRobustness, EndsOnceNoProgramHoldsTheUsersLock) {
+  const std::string users = folder / "users.lock";
+  std::ofstream(users).close();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t program = fork();
+  if (program == 0) {
+    const int fd = open(users.c_str(), O_RDONLY);
+    if (fd >= 0 && flock(fd, LOCK_SH) == 0 && write(ready[1], "1", 1) == 1) pause();
+    _exit(1);
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  std::vector<std::string> arguments = TwoCameras(folder.path());
+  arguments.insert(arguments.end(), {"--stop-when-unused", users});
+  ASSERT_TRUE(emulator.Start(arguments)) << emulator.banner();
+  // While the program runs, so does the emulator: a camera answers.
+  ZelCamHandle camera = Open("COM1");
+  EXPECT_NE(camera, nullptr) << "error " << driver.GetLastError();
+  driver.CloseCamera(camera);
+  EXPECT_FALSE(emulator.WaitForExit(300)) << emulator.banner();
+  kill(program, SIGKILL);
+  waitpid(program, nullptr, 0);
+  EXPECT_TRUE(emulator.WaitForExit(10000)) << "still running with nobody using it";
 }
 
 // The command line says what it did not understand, and what it is.

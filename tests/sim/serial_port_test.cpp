@@ -4,10 +4,13 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "serial/serial_port.h"
 
@@ -54,6 +57,40 @@ TEST(SerialLine, ARefusedOpenLeavesTheHoldersUnreadReply) {
          holder->Read(buffer, sizeof buffer, got, 5000) == SerialResult::Ok)
     received.append(reinterpret_cast<const char*>(buffer), got);
   EXPECT_EQ(received, "reply");
+}
+
+// What a terminal's settings come to, for comparing them whole.
+auto Settings(int fd) {
+  termios settings{};
+  EXPECT_EQ(tcgetattr(fd, &settings), 0);
+  return std::make_tuple(settings.c_iflag, settings.c_oflag, settings.c_cflag, settings.c_lflag,
+                         cfgetispeed(&settings), cfgetospeed(&settings),
+                         std::vector<cc_t>(settings.c_cc, settings.c_cc + NCCS));
+}
+
+// A port may name a terminal someone types on: what the open changed (raw,
+// no echo, no signals, its own speed) is put back when the port closes.
+TEST(SerialLine, ClosingPutsTheTerminalBackAsItWasFound) {
+  FarEnd terminal;
+  ASSERT_FALSE(terminal.device().empty());
+  const int typist = open(terminal.device().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(typist, 0);
+  termios typed{};
+  ASSERT_EQ(tcgetattr(typist, &typed), 0);
+  typed.c_lflag |= ICANON | ECHO | ISIG;
+  typed.c_oflag |= OPOST;
+  typed.c_cc[VMIN] = 1;
+  cfsetispeed(&typed, B9600);
+  cfsetospeed(&typed, B9600);
+  ASSERT_EQ(tcsetattr(typist, TCSANOW, &typed), 0);
+  const auto found = Settings(typist);
+  {
+    std::unique_ptr<SerialPort> port;
+    ASSERT_EQ(SerialPort::Open(terminal.device(), kDefaultBaudRate, port), SerialResult::Ok);
+    ASSERT_NE(Settings(typist), found) << "the open left the terminal as it was";
+  }
+  EXPECT_EQ(Settings(typist), found);
+  close(typist);
 }
 
 }  // namespace

@@ -76,6 +76,20 @@ bool EmulatorProcess::WaitForOutput(const std::string& text, int timeoutMs) {
   return true;
 }
 
+bool EmulatorProcess::WaitForExit(int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (pid_ > 0) {
+    if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+      pid_ = -1;
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    ReadSome(20);  // what it says on its way out, and a pause
+    if (output_ < 0) usleep(20 * 1000);
+  }
+  return true;
+}
+
 void EmulatorProcess::Stop(int signal) {
   if (pid_ > 0) {
     kill(pid_, signal);

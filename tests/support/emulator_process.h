@@ -27,6 +27,8 @@ class EmulatorProcess {
   // (standard output and standard error); true when it did.
   bool WaitForOutput(const std::string& text, int timeoutMs);
   pid_t pid() const { return pid_; }
+  // Waits up to timeoutMs for it to end by itself; true when it did.
+  bool WaitForExit(int timeoutMs);
   // Ends it with signal and waits for it.
   void Stop(int signal = SIGTERM);
   void Kill() { Stop(SIGKILL); }

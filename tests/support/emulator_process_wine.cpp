@@ -104,6 +104,16 @@ bool EmulatorProcess::WaitForOutput(const std::string& text, int timeoutMs) {
   return true;
 }
 
+bool EmulatorProcess::WaitForExit(int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (pid_ > 0 && Alive(pid_)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  pid_ = -1;
+  return true;
+}
+
 void EmulatorProcess::Stop(int signal) {
   if (pid_ <= 0) return;
   RunUnix("/bin/kill -" + std::to_string(signal) + " " + std::to_string(pid_));
