@@ -339,6 +339,17 @@ TEST_F(ScriptedCtl, SaveWritesTheSettingsFile) {
   EXPECT_EQ(ReadWholeFile(folder / "again.json"), kSaved);
 }
 
+// A save over a file that is there replaces it whole: on Windows too, where
+// the new copy is renamed over the old one.
+TEST_F(ScriptedCtl, ASaveOverAnEarlierOneReplacesIt) {
+  script += "record 300 2 500 3\n";
+  WriteWholeFile(folder / "line.json", "{\"an\": \"earlier save\"}\n");
+  const ProgramRun saved = Ctl({"COM1", "save", folder / "line.json"});
+  EXPECT_EQ(saved.exitCode, 0) << saved.err;
+  EXPECT_EQ(saved.err, "");
+  EXPECT_EQ(ReadWholeFile(folder / "line.json"), kSaved);
+}
+
 #if !defined(_WIN32)
 // A save that cannot be written whole keeps the file that was there: a
 // line's only copy of its settings is not lost to a failed save. Here a

@@ -312,6 +312,36 @@ TEST(PlatformBinding, EmptyOrRelativePathElementsAreNotTheCurrentDirectory) {
   ChangeDirectory(ProbeFolder("search").c_str());
 }
 
+// A name with a folder but no root ("planted\\zelcamera.dll", or on a
+// drive, "Z:planted\\zelcamera.dll") would be found from the current
+// directory: it is refused and nothing is loaded from there; the same file
+// by its full path loads.
+TEST(PlatformBinding, ARelativePathWithAFolderIsNeverLoaded) {
+  const std::string planted = ProbeFolder("planted");
+  const std::string root = planted.substr(0, planted.rfind('\\'));
+  const std::string copy = ProbeFile("planted", PROBE_PLANTED_ONLY_NAME);
+  ChangeDirectory(root.c_str());
+  char current[MAX_PATH] = {};
+  ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, current), 2u);
+  const std::string drive(current, 2);
+  const std::string name = PROBE_PLANTED_ONLY_NAME;
+  for (const std::string& relative : {"planted\\" + name, "planted/" + name, ".\\planted\\" + name,
+                                      "search\\..\\planted\\" + name, drive + "planted\\" + name}) {
+    CameraDriver driver(MakePlatformLibraryLoader(), relative);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(driver.Load(true), 0) << relative;
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("a relative path is not loaded"), std::string::npos) << relative << ": " << said;
+    EXPECT_FALSE(IsResident(copy)) << relative;
+    if (driver.isLoaded()) driver.Release();
+  }
+  CameraDriver byFullPath(MakePlatformLibraryLoader(), copy);
+  ASSERT_EQ(byFullPath.Load(true), 1);
+  EXPECT_EQ(byFullPath.GetDriverVer(0, 0), 2);
+  byFullPath.Release();
+  ChangeDirectory(ProbeFolder("search").c_str());
+}
+
 // A folder of the test's own under the temporary folder, removed with what
 // it holds.
 class ScratchFolder {

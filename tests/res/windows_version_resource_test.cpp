@@ -1,5 +1,6 @@
 // The version information and strings that the resource compiler put into
-// this very executable, read back as Windows reads them.
+// this very executable, and the version information of the other shipped
+// binaries, read back as Windows reads them.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,17 +9,22 @@
 
 #include "res/resource_ids.h"
 #include "res/string_table.h"
+#include "res/version.h"
 
 namespace {
 
-std::vector<char> OwnVersionInfo() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
+std::vector<char> VersionInfoOf(const wchar_t* path) {
   DWORD ignored = 0;
-  std::vector<char> data(GetFileVersionInfoSizeA(path, &ignored));
-  if (!data.empty() && !GetFileVersionInfoA(path, 0, static_cast<DWORD>(data.size()), data.data()))
+  std::vector<char> data(GetFileVersionInfoSizeW(path, &ignored));
+  if (!data.empty() && !GetFileVersionInfoW(path, 0, static_cast<DWORD>(data.size()), data.data()))
     data.clear();
   return data;
+}
+
+std::vector<char> OwnVersionInfo() {
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return VersionInfoOf(path);
 }
 
 std::wstring Value(std::vector<char>& data, const wchar_t* name) {
@@ -62,6 +68,52 @@ TEST(VersionResource, EveryStringIsThere) {
   EXPECT_EQ(Value(data, L"CompanyName"), L"");
   EXPECT_EQ(Value(data, L"LegalTrademarks"), L"");
 }
+
+// The other binaries that are shipped: zelcam-ctl.exe and the stand-in
+// driver carry the project's version too, under names of their own.
+struct Shipped {
+  const char* name;
+  const wchar_t* path;
+  DWORD fileType;
+};
+
+[[maybe_unused]] std::ostream& operator<<(std::ostream& out, const Shipped& s) { return out << s.name; }
+
+class ShippedVersionResource : public ::testing::TestWithParam<Shipped> {};
+
+TEST_P(ShippedVersionResource, IsTheProjectsVersionUnderTheBinarysOwnNames) {
+  std::vector<char> data = VersionInfoOf(GetParam().path);
+  ASSERT_FALSE(data.empty()) << "no version information";
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+  const DWORD high = MAKELONG(ZELCAM_VERSION_MINOR, ZELCAM_VERSION_MAJOR);
+  const DWORD low = MAKELONG(ZELCAM_VERSION_TWEAK, ZELCAM_VERSION_PATCH);
+  EXPECT_EQ(fixed->dwFileVersionMS, high);
+  EXPECT_EQ(fixed->dwFileVersionLS, low);
+  EXPECT_EQ(fixed->dwProductVersionMS, high);
+  EXPECT_EQ(fixed->dwProductVersionLS, low);
+  EXPECT_EQ(fixed->dwFileType, GetParam().fileType);
+  EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS__WINDOWS32));
+
+  const std::wstring wideVersion(ZELCAM_VERSION_STRING, ZELCAM_VERSION_STRING + sizeof ZELCAM_VERSION_STRING - 1);
+  EXPECT_EQ(Value(data, L"FileVersion"), wideVersion);
+  EXPECT_EQ(Value(data, L"ProductVersion"), wideVersion);
+  // Named for what it is, not for the panel.
+  std::wstring file = GetParam().path;
+  file = file.substr(file.find_last_of(L"\\/") + 1);
+  EXPECT_EQ(Value(data, L"OriginalFilename"), file);
+  const std::wstring description = Value(data, L"FileDescription");
+  EXPECT_NE(description, L"<none>");
+  EXPECT_FALSE(description.empty());
+  EXPECT_EQ(description.find(L"基础类应用程序"), std::wstring::npos) << "the panel's description";
+  EXPECT_NE(Value(data, L"ProductName"), L"<none>");
+}
+
+INSTANTIATE_TEST_SUITE_P(Binaries, ShippedVersionResource,
+                         ::testing::Values(Shipped{"Ctl", ZELCAM_CTL_EXECUTABLE, VFT_APP},
+                                           Shipped{"StandinDriver", ZELCAM_STANDIN_DRIVER, VFT_DLL}),
+                         [](const ::testing::TestParamInfo<Shipped>& info) { return std::string(info.param.name); });
 
 TEST(StringTable, MatchesTheTextsTheWindowUses) {
   for (auto* entry = zelcam::res::StringResourcesBegin(); entry != zelcam::res::StringResourcesEnd();

@@ -40,7 +40,17 @@ bool ControlTips::Attach(HWND dialog, int dialogId) {
     tool.lpszText = tip.data();  // the tooltip control keeps a copy
     SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
+  FitToDialog();
   return true;
+}
+
+void ControlTips::FitToDialog() {
+  if (tips_ == nullptr) return;
+  // A tip is one line however long it is, unless it is given a width to
+  // wrap at: three quarters of the panel's, with its margins, inside it.
+  RECT client;
+  GetClientRect(dialog_, &client);
+  SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, (client.right - client.left) * 3 / 4);
 }
 
 }  // namespace zelcam::win32

@@ -20,6 +20,9 @@ class ControlTips {
   // Adds the tips of dialog (template dialogId); false when the tooltip
   // control cannot be made.
   bool Attach(HWND dialog, int dialogId);
+  // Wraps the tips within the dialog's width, as it is now (after a change
+  // of DPI, say).
+  void FitToDialog();
   HWND window() const { return tips_; }
 
  private:

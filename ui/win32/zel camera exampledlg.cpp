@@ -28,8 +28,10 @@ std::wstring ControlText(HWND control) {
   return text;
 }
 
-HICON LoadResourceIcon(HINSTANCE instance, int id, int size) {
-  return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_SHARED));
+// The answer to a message whose result is not the dialog procedure's own.
+INT_PTR DialogResult(HWND window, LRESULT result) {
+  SetWindowLongPtrW(window, DWLP_MSGRESULT, result);
+  return TRUE;
 }
 
 }  // namespace
@@ -40,12 +42,25 @@ AboutDlg::~AboutDlg() = default;
 
 INT_PTR AboutDlg::DoModal(HWND parent) {
   return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUTBOX), parent,
-                         &AboutDlg::DialogProc, 0);
+                         &AboutDlg::DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
-INT_PTR CALLBACK AboutDlg::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK AboutDlg::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* about = reinterpret_cast<AboutDlg*>(GetWindowLongPtrW(window, DWLP_USER));
   switch (message) {
     case WM_INITDIALOG:
+      SetWindowLongPtrW(window, DWLP_USER, lParam);
+      reinterpret_cast<AboutDlg*>(lParam)->dpiScaler_.Attach(window, IDD_ABOUTBOX);
+      return TRUE;
+    case WM_GETDPISCALEDSIZE:
+      // Moved to a monitor of another DPI, as the control window is.
+      if (about == nullptr ||
+          !about->dpiScaler_.ScaledSize(static_cast<UINT>(wParam), *reinterpret_cast<SIZE*>(lParam)))
+        return FALSE;
+      return DialogResult(window, TRUE);
+    case WM_DPICHANGED:
+      if (about == nullptr) return FALSE;
+      about->dpiScaler_.Rescale(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam), about->icons_);
       return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
@@ -61,8 +76,9 @@ INT_PTR CALLBACK AboutDlg::DialogProc(HWND window, UINT message, WPARAM wParam, 
 CameraExampleDlg::CameraExampleDlg(zelcam::CameraDriver& driver)
     : control_(driver, *this, display_),
       instance_(GetModuleHandleW(nullptr)),
-      appIcon_(LoadResourceIcon(instance_, IDR_MAINFRAME, GetSystemMetrics(SM_CXICON))),
-      smallIcon_(LoadResourceIcon(instance_, IDR_MAINFRAME, GetSystemMetrics(SM_CXSMICON))) {
+      appIcon_(icons_.Get(IDR_MAINFRAME, GetSystemMetrics(SM_CXICON))),
+      smallIcon_(icons_.Get(IDR_MAINFRAME, GetSystemMetrics(SM_CXSMICON))),
+      statusIconId_(IDI_NOT_CONNECTED) {
   // The dialogs and strings load in the language Windows picks; the names,
   // tips and the camera control's messages follow it.
   zelcam::res::SetCurrentLanguage(zelcam::win32::ResourceLanguage(instance_));
@@ -110,7 +126,7 @@ INT_PTR CALLBACK CameraExampleDlg::DialogProc(HWND window, UINT message, WPARAM 
   return dlg->HandleMessage(message, wParam, lParam);
 }
 
-INT_PTR CameraExampleDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CameraExampleDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam));
@@ -130,6 +146,10 @@ INT_PTR CameraExampleDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM) {
       return OnSetCursor();
     case WM_HELP:
       return TRUE;  // there is no help file: F1 does nothing
+    case WM_GETDPISCALEDSIZE:
+      return OnGetDpiScaledSize(wParam, lParam);
+    case WM_DPICHANGED:
+      return OnDpiChanged(wParam, lParam);
     default:
       return FALSE;
   }
@@ -147,6 +167,7 @@ BOOL CameraExampleDlg::OnInitDialog() {
   SendMessageW(portCombo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   accessibleNames_.Attach(window_, IDD_CONTROL_WINDOW);
   tips_.Attach(window_, IDD_CONTROL_WINDOW);
+  dpiScaler_.Attach(window_, IDD_CONTROL_WINDOW);
 
   if (HMENU systemMenu = GetSystemMenu(window_, FALSE)) {
     const std::wstring about = ResourceText(IDS_ABOUTBOX);
@@ -158,6 +179,29 @@ BOOL CameraExampleDlg::OnInitDialog() {
   SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(appIcon_));
   SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
   return TRUE;  // the dialog manager focuses the first tab stop, the port list
+}
+
+void CameraExampleDlg::SetWindowIcons(UINT dpi) {
+  appIcon_ = icons_.Get(IDR_MAINFRAME, zelcam::win32::MetricForDpi(SM_CXICON, dpi));
+  smallIcon_ = icons_.Get(IDR_MAINFRAME, zelcam::win32::MetricForDpi(SM_CXSMICON, dpi));
+  SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(appIcon_));
+  SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+}
+
+INT_PTR CameraExampleDlg::OnGetDpiScaledSize(WPARAM dpi, LPARAM size) {
+  // The size the window takes at that DPI, so that Windows suggests it.
+  if (!dpiScaler_.ScaledSize(static_cast<UINT>(dpi), *reinterpret_cast<SIZE*>(size))) return FALSE;
+  return DialogResult(window_, TRUE);
+}
+
+INT_PTR CameraExampleDlg::OnDpiChanged(WPARAM dpi, LPARAM suggested) {
+  const UINT newDpi = HIWORD(dpi);
+  dpiScaler_.Rescale(newDpi, *reinterpret_cast<const RECT*>(suggested), icons_);
+  // The template's icon went back into the status icon: what it shows.
+  ShowStatusIcon(static_cast<StatusIcon>(statusIconId_));
+  SetWindowIcons(newDpi);
+  tips_.FitToDialog();
+  return TRUE;
 }
 
 void CameraExampleDlg::FillLists() {
@@ -294,7 +338,9 @@ void CameraExampleDlg::SetFrameRateSelection(int index) {
 }
 
 void CameraExampleDlg::ShowStatusIcon(StatusIcon icon) {
-  HICON picture = LoadResourceIcon(instance_, static_cast<int>(icon), 0);
+  statusIconId_ = static_cast<int>(icon);
+  // At the size the system shows icons at for the window's DPI.
+  HICON picture = icons_.Get(statusIconId_, zelcam::win32::MetricForDpi(SM_CXICON, dpiScaler_.dpi()));
   SendMessageW(statusIcon, STM_SETICON, reinterpret_cast<WPARAM>(picture), 0);
   // Not by colour alone: a screen reader says which.
   accessibleNames_.Update(IDC_STATUS_ICON, L"", static_cast<int>(icon));

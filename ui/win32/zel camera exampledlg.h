@@ -19,6 +19,8 @@
 #include "ui/win32/accessible_names.h"
 #include "ui/win32/com_apartment.h"
 #include "ui/win32/control_tips.h"
+#include "ui/win32/dpi_scaling.h"
+#include "ui/win32/icon_set.h"
 
 class AboutDlg {
  public:
@@ -29,6 +31,9 @@ class AboutDlg {
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  zelcam::win32::IconSet icons_;
+  zelcam::win32::DialogDpiScaler dpiScaler_;
 };
 
 class CameraExampleDlg : public zelcam::ControlView {
@@ -72,12 +77,17 @@ class CameraExampleDlg : public zelcam::ControlView {
  private:
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // The big and small icon of the window, at the sizes of dpi.
+  void SetWindowIcons(UINT dpi);
 
   BOOL OnInitDialog();
   void OnCommand(int id, int notification);
   bool OnSysCommand(WPARAM id);
   bool OnPaint();
   bool OnSetCursor();
+  // Moved to a monitor of another DPI: laid out again for it.
+  INT_PTR OnGetDpiScaledSize(WPARAM dpi, LPARAM size);
+  INT_PTR OnDpiChanged(WPARAM dpi, LPARAM suggested);
   zelcam::StatusIcon ConnectionIcon() const;
   void OnOK();
   void OnCancel();
@@ -96,8 +106,11 @@ class CameraExampleDlg : public zelcam::ControlView {
   zelcam::CameraControl control_;
   MessagePresenter presenter_;
   HINSTANCE instance_;
+  zelcam::win32::IconSet icons_;  // before the icons taken from it
   HICON appIcon_;
   HICON smallIcon_;
+  int statusIconId_;  // the one the status icon shows
+  zelcam::win32::DialogDpiScaler dpiScaler_;
   bool modal_ = false;
   bool busy_ = false;
   std::optional<INT_PTR> result_;

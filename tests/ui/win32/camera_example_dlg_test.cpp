@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwctype>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -13,6 +15,7 @@
 
 #include "res/resource_ids.h"
 #include "support/scripted_camera.h"
+#include "ui/win32/dpi_scaling.h"
 #include "ui/win32/minimized_icon.h"
 #include "ui/win32/whole_number.h"
 #include "ui/win32/zel camera exampledlg.h"
@@ -20,6 +23,7 @@
 // After <windows.h>, which they need.
 #include <commctrl.h>
 #include <oleacc.h>
+#include <psapi.h>
 
 namespace {
 
@@ -38,6 +42,57 @@ std::wstring TextOf(HWND window) {
 HICON ResourceIcon(int id) {
   return static_cast<HICON>(
       LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_SHARED));
+}
+
+// What an icon shows: its size and its colour and mask pixels.
+struct IconImage {
+  int width = 0, height = 0;
+  std::vector<uint32_t> colour, mask;
+  bool operator==(const IconImage& other) const {
+    return width == other.width && height == other.height && colour == other.colour && mask == other.mask;
+  }
+};
+
+[[maybe_unused]] std::ostream& operator<<(std::ostream& out, const IconImage& image) {
+  return out << image.width << "x" << image.height << " icon";
+}
+
+std::vector<uint32_t> BitmapPixels(HBITMAP bitmap, int width, int height) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+  HDC dc = GetDC(nullptr);
+  GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, dc);
+  return pixels;
+}
+
+IconImage ImageOf(HICON icon) {
+  IconImage image;
+  ICONINFO info = {};
+  if (icon == nullptr || !GetIconInfo(icon, &info)) return image;
+  BITMAP colour = {};
+  GetObjectW(info.hbmColor, sizeof colour, &colour);
+  image.width = colour.bmWidth;
+  image.height = colour.bmHeight;
+  image.colour = BitmapPixels(info.hbmColor, colour.bmWidth, colour.bmHeight);
+  image.mask = BitmapPixels(info.hbmMask, colour.bmWidth, colour.bmHeight);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return image;
+}
+
+// Icon id of this executable as Windows draws it at size.
+IconImage ResourceImage(int id, int size) {
+  HICON icon = static_cast<HICON>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
+  IconImage image = ImageOf(icon);
+  if (icon != nullptr) DestroyIcon(icon);
+  return image;
 }
 
 HCURSOR SystemCursor(int id) { return LoadCursorW(nullptr, MAKEINTRESOURCEW(id)); }
@@ -173,9 +228,10 @@ class Win32Window : public ::testing::Test {
     SendMessageW(Control(id), CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
     return text;
   }
+  // The status icon shows icon id, at the size of the system's icons.
   bool IconShows(int id) const {
-    return reinterpret_cast<HICON>(SendMessageW(Control(IDC_STATUS_ICON), STM_GETICON, 0, 0)) ==
-           ResourceIcon(id);
+    const IconImage shown = ImageOf(reinterpret_cast<HICON>(SendMessageW(Control(IDC_STATUS_ICON), STM_GETICON, 0, 0)));
+    return shown.width == GetSystemMetrics(SM_CXICON) && shown == ResourceImage(id, shown.width);
   }
   bool Logged(const std::string& event) const {
     return std::find(log.begin(), log.end(), event) != log.end();
@@ -237,15 +293,8 @@ TEST_F(Win32Window, StartState) {
   // one shrunk, nor another icon.
   const HICON small = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
   const int smallSize = GetSystemMetrics(SM_CXSMICON);
-  EXPECT_EQ(small, static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME),
-                                                 IMAGE_ICON, smallSize, smallSize, LR_SHARED)));
-  ICONINFO info = {};
-  ASSERT_TRUE(GetIconInfo(small, &info));
-  BITMAP colour = {};
-  GetObjectW(info.hbmColor, sizeof colour, &colour);
-  EXPECT_EQ(colour.bmWidth, smallSize);
-  DeleteObject(info.hbmColor);
-  DeleteObject(info.hbmMask);
+  EXPECT_EQ(ImageOf(small), ResourceImage(IDR_MAINFRAME, smallSize));
+  EXPECT_EQ(ImageOf(small).width, smallSize);
   EXPECT_FALSE(GetWindowLongW(window, GWL_STYLE) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
   EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
 }
@@ -406,6 +455,9 @@ TEST_P(Win32BadEntry, PromptsFocusesAndStopsTheCopy) {
   log.clear();
   Click(IDC_APPLY_GAIN);
   EXPECT_EQ(messages, std::vector<std::wstring>{L"请输入一个整数。"});
+  // The prompt waits for the user, under the arrow, though the action that
+  // read the field had shown the wait cursor.
+  EXPECT_EQ(cursorsDuringMessages, std::vector<HCURSOR>{SystemCursor(32512)});
   EXPECT_EQ(GetFocus(), Control(IDC_GAIN));
   // Selected whole, so that typing replaces it.
   DWORD start = 99, end = 99;
@@ -746,6 +798,32 @@ BOOL CALLBACK FindProcessDialog(HWND window, LPARAM context) {
   return TRUE;
 }
 
+// The files of the modules a process has loaded, in lower case.
+std::vector<std::wstring> ProcessModules(HANDLE process) {
+  std::vector<HMODULE> modules(512);
+  DWORD needed = 0;
+  std::vector<std::wstring> files;
+  if (!EnumProcessModules(process, modules.data(), static_cast<DWORD>(modules.size() * sizeof(HMODULE)), &needed))
+    return files;
+  modules.resize(std::min<size_t>(modules.size(), needed / sizeof(HMODULE)));
+  for (HMODULE module : modules) {
+    wchar_t file[MAX_PATH] = L"";
+    if (GetModuleFileNameExW(process, module, file, MAX_PATH) == 0) continue;
+    std::wstring name = file;
+    for (wchar_t& c : name) c = static_cast<wchar_t>(towlower(c));
+    files.push_back(name);
+  }
+  return files;
+}
+
+// The common controls 6.0: the side-by-side assembly's comctl32.dll, not
+// the system folder's (version 5).
+bool IsCommonControls6(const std::wstring& file) {
+  return file.find(L"\\winsxs\\") != std::wstring::npos &&
+         file.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6.0.") != std::wstring::npos &&
+         file.size() >= 13 && file.compare(file.size() - 13, 13, L"\\comctl32.dll") == 0;
+}
+
 // The program itself: it starts on the control window, with no camera
 // opened, and ends when the window is closed.
 TEST(Win32Program, StartsOnTheWindowAndEndsWithIt) {
@@ -763,6 +841,9 @@ TEST(Win32Program, StartsOnTheWindowAndEndsWithIt) {
   }
   ASSERT_NE(found.window, nullptr) << "no window from the program";
   EXPECT_TRUE(GetDlgItem(found.window, IDC_PORT) != nullptr);
+  // Its manifest made it take the common controls 6.
+  const std::vector<std::wstring> modules = ProcessModules(process.hProcess);
+  EXPECT_TRUE(std::any_of(modules.begin(), modules.end(), IsCommonControls6)) << "no comctl32 6.0 in the program";
   PostMessageW(found.window, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
   DWORD exitCode = 1;
@@ -988,6 +1069,315 @@ TEST_F(Win32Window, RadiosAreReachedWithTheArrowKeysFromTheLastButton) {
   Key(VK_UP);
   EXPECT_TRUE(Checked(IDC_MODE_CONTINUOUS));
   EXPECT_TRUE(Logged("Set(2,1,0)"));
+}
+
+}  // namespace
+
+namespace {
+
+// The common controls 6, which the panel's manifest asks for, draw this
+// process's windows (it carries the same manifest).
+TEST_F(Win32Window, TheCommonControls6DrawTheWindow) {
+  wchar_t file[MAX_PATH] = L"";
+  HMODULE commonControls = GetModuleHandleW(L"comctl32.dll");
+  ASSERT_NE(commonControls, nullptr);
+  GetModuleFileNameW(commonControls, file, MAX_PATH);
+  std::wstring name = file;
+  for (wchar_t& c : name) c = static_cast<wchar_t>(towlower(c));
+  EXPECT_TRUE(IsCommonControls6(name)) << name;
+  // And every monitor's DPI is the window's own to scale for (Wine 8 makes
+  // the manifest's PerMonitorV2 the first version of it).
+  EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(window)),
+            DPI_AWARENESS_PER_MONITOR_AWARE);
+}
+
+// A child window's place in its parent's client area.
+RECT PlaceInParent(HWND child) {
+  RECT at;
+  GetWindowRect(child, &at);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&at), 2);
+  return at;
+}
+
+std::vector<HWND> Children(HWND window) {
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+    children.push_back(child);
+  return children;
+}
+
+LONG FontHeight(HWND control) {
+  LOGFONTW font = {};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+  return font.lfHeight;
+}
+
+void SendDpiChange(HWND window, UINT dpi, const RECT& suggested) {
+  RECT rect = suggested;
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&rect));
+}
+
+// Moved to a monitor of 150 % (144 DPI), which Windows tells a window with
+// WM_DPICHANGED and Wine never does: the window is laid out again for it,
+// still the template's layout, nothing clipped, its font and icons at the
+// new size; back on a monitor of 100 % it is as the dialog manager made it.
+TEST_F(Win32Window, AMoveToAMonitorOfAnotherDpiLaysTheWindowOutAgain) {
+  ASSERT_EQ(zelcam::win32::WindowDpi(window), 96u);
+  ChoosePort(0);
+  ASSERT_TRUE(IconShows(IDI_CONNECTED));
+  RECT before;
+  GetWindowRect(window, &before);
+  const std::vector<HWND> children = Children(window);
+  std::vector<RECT> places;
+  for (HWND child : children) places.push_back(PlaceInParent(child));
+  RECT client;
+  GetClientRect(window, &client);
+
+  // Asked first what size it will take: half again as large.
+  SIZE asked = {};
+  EXPECT_TRUE(SendMessageW(window, WM_GETDPISCALEDSIZE, 144, reinterpret_cast<LPARAM>(&asked)));
+  EXPECT_NEAR(asked.cx, (before.right - before.left) * 3 / 2, (before.right - before.left) / 10);
+  EXPECT_NEAR(asked.cy, (before.bottom - before.top) * 3 / 2, (before.bottom - before.top) / 10);
+  const RECT suggested = {before.left + 40, before.top + 30, before.left + 40 + (before.right - before.left) * 3 / 2,
+                          before.top + 30 + (before.bottom - before.top) * 3 / 2};
+  SendDpiChange(window, 144, suggested);
+  Pump();
+  RECT after;
+  GetWindowRect(window, &after);
+  EXPECT_EQ(after.left, suggested.left);
+  EXPECT_EQ(after.top, suggested.top);
+  // Half again as large, as near as the font's sizes go.
+  RECT scaledClient;
+  GetClientRect(window, &scaledClient);
+  EXPECT_NEAR(scaledClient.right, client.right * 3 / 2, client.right / 10);
+  EXPECT_NEAR(scaledClient.bottom, client.bottom * 3 / 2, client.bottom / 10);
+  const double across = static_cast<double>(scaledClient.right) / client.right;
+  const double down = static_cast<double>(scaledClient.bottom) / client.bottom;
+  for (size_t i = 0; i < children.size(); ++i) {
+    const RECT at = PlaceInParent(children[i]);
+    const int id = GetDlgCtrlID(children[i]);
+    // The template's layout: each control where it was, in proportion to
+    // the window (a pixel or two of rounding). An icon control is as large
+    // as its icon, a combo box's field as its font.
+    const bool icon = id == IDC_STATUS_ICON, combo = id == IDC_PORT || id == IDC_FRAME_RATE;
+    EXPECT_NEAR(at.left, places[i].left * across, 2) << "control " << i << " (" << id << ")";
+    EXPECT_NEAR(at.top, places[i].top * down, 2) << "control " << i << " (" << id << ")";
+    if (!icon) {
+      EXPECT_NEAR(at.right, places[i].right * across, 3) << "control " << i << " (" << id << ")";
+    }
+    if (!icon && !combo) {
+      EXPECT_NEAR(at.bottom, places[i].bottom * down, 3) << "control " << i << " (" << id << ")";
+    }
+    EXPECT_TRUE(at.left >= 0 && at.top >= 0 && at.right <= scaledClient.right && at.bottom <= scaledClient.bottom)
+        << "control " << i << " (" << id << ") is clipped";
+    if (!icon) {
+      EXPECT_EQ(FontHeight(children[i]), -18) << "control " << i << " (" << id << "): 9 points at 144 DPI";
+    }
+  }
+  // The icons at the size of the new DPI's icons: the status icon still
+  // showing the connection.
+  const IconImage status =
+      ImageOf(reinterpret_cast<HICON>(SendMessageW(Control(IDC_STATUS_ICON), STM_GETICON, 0, 0)));
+  EXPECT_EQ(status, ResourceImage(IDI_CONNECTED, 48));
+  EXPECT_EQ(ImageOf(reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_BIG, 0))),
+            ResourceImage(IDR_MAINFRAME, 48));
+  EXPECT_EQ(ImageOf(reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0))),
+            ResourceImage(IDR_MAINFRAME, 24));
+  // The window works on as before.
+  Type(IDC_GAIN, L"300");
+  Click(IDC_APPLY_GAIN);
+  EXPECT_TRUE(Logged("Set(1,300,0)"));
+
+  SendDpiChange(window, 96, before);
+  Pump();
+  RECT back;
+  GetWindowRect(window, &back);
+  EXPECT_TRUE(EqualRect(&back, &before));
+  for (size_t i = 0; i < children.size(); ++i) {
+    const RECT at = PlaceInParent(children[i]);
+    EXPECT_TRUE(EqualRect(&at, &places[i])) << "control " << i << " (" << GetDlgCtrlID(children[i]) << ")";
+    if (GetDlgCtrlID(children[i]) != IDC_STATUS_ICON) {
+      EXPECT_EQ(FontHeight(children[i]), -12) << "control " << i;
+    }
+  }
+  EXPECT_TRUE(IconShows(IDI_CONNECTED));
+}
+
+// The About box, open on the monitor it is moved from, follows it too.
+TEST_F(Win32Window, TheAboutBoxFollowsAMoveToAnotherDpi) {
+  LONG textFont = 0;
+  IconImage icon;
+  RECT box = {}, asked = {};
+  ModalWatcher watcher(window, [&](HWND about) {
+    GetWindowRect(about, &asked);
+    asked.right = asked.left + (asked.right - asked.left) * 2;
+    asked.bottom = asked.top + (asked.bottom - asked.top) * 2;
+    SendDpiChange(about, 192, asked);
+    for (HWND child : Children(about)) {
+      if (TextOf(child).rfind(L"Zel Camera Example", 0) == 0) textFont = FontHeight(child);
+      const auto shown = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+      if (shown != nullptr) icon = ImageOf(shown);
+    }
+    GetWindowRect(about, &box);
+    SendMessageW(GetDlgItem(about, IDOK), BM_CLICK, 0, 0);
+    return true;
+  });
+  SendMessageW(window, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+  ASSERT_TRUE(watcher.done());
+  EXPECT_EQ(textFont, -24);  // 9 points at 192 DPI
+  EXPECT_EQ(icon, ResourceImage(IDR_MAINFRAME, 64));
+  EXPECT_EQ(box.left, asked.left);
+  EXPECT_EQ(box.top, asked.top);
+}
+
+// Where the pointer is to rest: SendInput, as a mouse moves it.
+void MovePointerTo(POINT at) {
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = MulDiv(at.x, 65536, GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = MulDiv(at.y, 65536, GetSystemMetrics(SM_CYSCREEN));
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &input, sizeof input);
+}
+
+POINT CentreOf(HWND control) {
+  RECT at;
+  GetWindowRect(control, &at);
+  return {(at.left + at.right) / 2, (at.top + at.bottom) / 2};
+}
+
+struct RestingTip {
+  const char* name;
+  int field;
+};
+
+[[maybe_unused]] std::ostream& operator<<(std::ostream& out, const RestingTip& c) { return out << c.name; }
+
+class Win32Tip : public Win32Window, public ::testing::WithParamInterface<RestingTip> {};
+
+// The pointer resting on the field brings its tip up as a window of its
+// own, wrapped to lines that keep it within the panel's width.
+TEST_P(Win32Tip, ShowsWhenThePointerRestsOnTheFieldWithinThePanelsWidth) {
+  HWND tips = FindToolTips(window);
+  ASSERT_NE(tips, nullptr);
+  HWND field = Control(GetParam().field);
+  MovePointerTo(CentreOf(Control(IDC_STATUS_TEXT)));
+  Pump();
+  ASSERT_FALSE(IsWindowVisible(tips));
+  MovePointerTo(CentreOf(field));
+  // The tip comes after the pointer has rested for the system's delay
+  // (half a second); the deadline is only there to end the test.
+  for (int i = 0; i < 400 && !IsWindowVisible(tips); ++i) {
+    Pump();
+    Sleep(25);
+  }
+  ASSERT_TRUE(IsWindowVisible(tips)) << "no tip shown";
+  TTTOOLINFOW tool = {};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  ASSERT_TRUE(SendMessageW(tips, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&tool)));
+  EXPECT_EQ(tool.uId, reinterpret_cast<UINT_PTR>(field));
+  RECT tip, panel;
+  GetWindowRect(tips, &tip);
+  GetWindowRect(window, &panel);
+  EXPECT_LE(tip.right - tip.left, panel.right - panel.left) << "the tip is wider than the panel";
+  // More than one line of the tip's font.
+  HDC dc = GetDC(tips);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(tips, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics = {};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(tips, dc);
+  EXPECT_GE(tip.bottom - tip.top, 2 * metrics.tmHeight) << "the tip is one line";
+  MovePointerTo(CentreOf(Control(IDC_STATUS_TEXT)));
+  Pump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, Win32Tip,
+                         ::testing::Values(RestingTip{"Gain", IDC_GAIN}, RestingTip{"Exposure", IDC_EXPOSURE}),
+                         [](const ::testing::TestParamInfo<RestingTip>& info) { return std::string(info.param.name); });
+
+struct NameChange {
+  HWND window;
+  LONG object;
+  LONG child;
+};
+
+std::vector<NameChange>* nameChanges = nullptr;
+
+void CALLBACK RecordNameChange(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
+  if (event == EVENT_OBJECT_NAMECHANGE && nameChanges != nullptr) nameChanges->push_back({window, object, child});
+}
+
+// A screen reader listening for changes hears of the status icon's and the
+// status line's when the connection changes, as it does of any control.
+TEST_F(Win32Window, StatusChangesAreAnnouncedToAScreenReader) {
+  std::vector<NameChange> changes;
+  nameChanges = &changes;
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, &RecordNameChange,
+                                       GetCurrentProcessId(), GetCurrentThreadId(), WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(hook, nullptr);
+  const auto heard = [&](int id) {
+    return std::any_of(changes.begin(), changes.end(), [&](const NameChange& c) {
+      return c.window == Control(id) && c.object == OBJID_CLIENT && c.child == CHILDID_SELF;
+    });
+  };
+  ChoosePort(0);
+  Pump();
+  EXPECT_TRUE(heard(IDC_STATUS_ICON)) << "connected";
+  EXPECT_TRUE(heard(IDC_STATUS_TEXT)) << "connected";
+  changes.clear();
+  Click(IDC_CLOSE_CAMERA);
+  Pump();
+  EXPECT_TRUE(heard(IDC_STATUS_ICON)) << "closed";
+  EXPECT_TRUE(heard(IDC_STATUS_TEXT)) << "closed";
+  UnhookWinEvent(hook);
+  nameChanges = nullptr;
+}
+
+struct ChildRead {
+  HRESULT nameResult = E_FAIL, descriptionResult = E_FAIL;
+  std::wstring name, description;
+};
+
+ChildRead ReadChild(IAccessible* accessible, LONG child) {
+  ChildRead read;
+  VARIANT id;
+  VariantInit(&id);
+  id.vt = VT_I4;
+  id.lVal = child;
+  BSTR text = nullptr;
+  read.nameResult = accessible->get_accName(id, &text);
+  if (text != nullptr) read.name = text;
+  SysFreeString(text);
+  text = nullptr;
+  read.descriptionResult = accessible->get_accDescription(id, &text);
+  if (text != nullptr) read.description = text;
+  SysFreeString(text);
+  return read;
+}
+
+// Only a control itself answers with its name and description: what the
+// system's object has of the control's parts (children) is the system's.
+TEST_F(Win32Window, AControlsPartsKeepWhatTheSystemSaysOfThem) {
+  for (int id : {IDC_PORT, IDC_FRAME_RATE, IDC_GAIN, IDC_EXPOSURE, IDC_STATUS_ICON, IDC_STATUS_TEXT}) {
+    IAccessible* ours = nullptr;
+    IAccessible* system = nullptr;
+    ASSERT_TRUE(SUCCEEDED(AccessibleObjectFromWindow(Control(id), static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                                     reinterpret_cast<void**>(&ours))));
+    ASSERT_TRUE(SUCCEEDED(CreateStdAccessibleObject(Control(id), OBJID_CLIENT, IID_IAccessible,
+                                                    reinterpret_cast<void**>(&system))));
+    LONG count = 0;
+    system->get_accChildCount(&count);
+    for (LONG child = 1; child <= std::max<LONG>(count, 2); ++child) {
+      const ChildRead got = ReadChild(ours, child), want = ReadChild(system, child);
+      EXPECT_EQ(got.nameResult, want.nameResult) << id << " child " << child;
+      EXPECT_EQ(got.name, want.name) << id << " child " << child;
+      EXPECT_EQ(got.descriptionResult, want.descriptionResult) << id << " child " << child;
+      EXPECT_EQ(got.description, want.description) << id << " child " << child;
+    }
+    ours->Release();
+    system->Release();
+  }
 }
 
 }  // namespace
