@@ -6,14 +6,25 @@
 #            (dpkg-deb -x), on the unpacked emulator through the unpacked
 #            stand-in
 #   zip      unpacked into a folder with spaces in its name; the exe runs
+#   Debian upgrades, as apt would make them (simulated on a status file):
+#            a newer panel alone keeps the stand-in, a newer stand-in alone
+#            is refused for its reason
 #   NSIS     a silent install into a Wine prefix of its own; the installed
 #            exe connects on COM1 to a scripted driver DLL put beside it and
-#            the installed zelcam-ctl.exe shows that camera; the silent
-#            uninstall leaves none of the files, shortcuts and registry
-#            values the install created, and takes nothing else
+#            the installed zelcam-ctl.exe shows that camera; the uninstall
+#            entry's values; the version information of the installer and
+#            of what it installed; a silent install or uninstall over a
+#            running panel exits 3 and changes nothing, a silent downgrade
+#            exits 4 unless allowed; the silent uninstall leaves none of the
+#            files, shortcuts and registry values the install created, and
+#            takes nothing else; then the installer driven through its
+#            pages in English and in Chinese: its licence, its components'
+#            names and descriptions, the "run" box, the question when the
+#            panel runs (Retry once it is closed), an interactive uninstall
 # Needs a display (scripts/virtual-display.sh scripts/package-tests.sh) and, for the
 # Windows packages, build-win/ (scripts/windows-tests.sh) for the scripted
-# driver DLL and the tool that drives the window.
+# driver DLL and the tools that drive the window and the installer and read
+# version information.
 #
 #   scripts/package-tests.sh --linux-only     the Debian packages alone
 #   scripts/package-tests.sh --windows-only   the Windows packages alone (the
@@ -38,6 +49,8 @@ else
 fi
 
 version=$(sed -n 's/^project(ZelCameraExample VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+# The version as it stands in an extended regular expression.
+version_re=$(sed 's/[.+]/\\&/g' <<<"$version")
 arch=$(dpkg --print-architecture)
 scratch="$PWD/build-package-test"
 mkdir -p "$scratch"
@@ -100,8 +113,50 @@ $standin_files"
 field() { dpkg-deb -f "$1" "$2"; }
 expect "both packages are version $version" \
   test "$(field "$panel_deb" Version) $(field "$standin_deb" Version)" = "$version $version"
-expect "the stand-in depends on the panel at the same version" \
-  contains "$(field "$standin_deb" Depends)" "(^|, )zel-camera-example \(= $version\)(,|$)"
+expect "the stand-in depends on a panel at least as new as itself" \
+  contains "$(field "$standin_deb" Depends)" "(^|, )zel-camera-example \(>= $version\)(,|$)"
+expect "the changelog's latest entry is version $version" \
+  contains "$(dpkg-deb --fsys-tarfile "$panel_deb" | tar -xO ./usr/share/doc/zel-camera-example/changelog.gz |
+              gunzip | head -n 1)" "^zel-camera-example \(${version//./\\.}\) "
+
+# Upgrades, as apt would do them on a machine with both packages installed
+# (a status file of this machine's packages and the two, apt only
+# simulating): the packages of a newer version are these with the version
+# raised, as the build writes them.
+upgrade="$scratch/upgrade"
+rm -rf "$upgrade"
+mkdir -p "$upgrade/lists/partial" "$upgrade/cache/archives/partial"
+cp /var/lib/dpkg/status "$upgrade/status"
+for deb in "$panel_deb" "$standin_deb"; do
+  { dpkg-deb -f "$deb" | sed '/^Package:/a Status: install ok installed'; echo; } >>"$upgrade/status"
+done
+newer="$version+1"
+newer_re=$(sed 's/[.+]/\\&/g' <<<"$newer")
+raise() {  # raise DEB OUTPUT: the package at version $newer
+  rm -rf "$upgrade/tree"
+  dpkg-deb -R "$1" "$upgrade/tree"
+  sed -i -e "s/^Version: .*/Version: $newer/" -e "s/zel-camera-example (>= $version)/zel-camera-example (>= $newer)/" \
+    "$upgrade/tree/DEBIAN/control"
+  dpkg-deb --root-owner-group -b "$upgrade/tree" "$2" >/dev/null
+}
+raise "$panel_deb" "$upgrade/panel-newer.deb"
+raise "$standin_deb" "$upgrade/standin-newer.deb"
+apt_simulate() {
+  (cd "$upgrade" && apt-get -s -o Dir::State::status="$upgrade/status" -o Dir::Etc::SourceList=/dev/null \
+     -o Dir::Etc::SourceParts="$upgrade/lists" -o Dir::State::Lists="$upgrade/lists" -o Dir::Cache="$upgrade/cache" \
+     -o Debug::NoLocking=1 install "$@" 2>&1)
+}
+said=$(apt_simulate ./panel-newer.deb) && status=0 || status=$?
+expect "a newer panel installed alone upgrades it" contains "$said" "^Inst zel-camera-example \[$version_re\] \($newer_re "
+expect "a newer panel installed alone keeps the stand-in" \
+  bash -c '! grep -q "^Remv zel-camera-example-standin" <<<"$1"' _ "$said"
+said=$(apt_simulate ./standin-newer.deb) && status=0 || status=$?
+expect "a newer stand-in alone is refused (apt exits 100)" test "$status" -eq 100
+expect "a newer stand-in alone is refused for the panel it needs" \
+  contains "$said" "zel-camera-example-standin : Depends: zel-camera-example \(>= $newer_re\) but $version_re is to be installed"
+said=$(apt_simulate ./panel-newer.deb ./standin-newer.deb) && status=0 || status=$?
+expect "both newer together upgrade both" \
+  test "$(grep -Ec "^Inst zel-camera-example(-standin)? \[$version_re\] \($newer_re " <<<"$said")" -eq 2
 for library in libqt6widgets6 libc6; do
   expect "the panel's dependency on $library is computed, with its version" \
     contains "$(field "$panel_deb" Depends)" "(^|, )$library \(>= [0-9.]+\)(,|$)"
@@ -179,14 +234,16 @@ if ! $linux_only; then
     [ -f "$file" ] || { echo "FAIL $file is missing: run ./package.sh first"; exit 1; }
   done
   drive_panel="$PWD/build-win/tests/drive-panel.exe"
+  drive_installer="$PWD/build-win/tests/drive-installer.exe"
+  version_info="$PWD/build-win/tests/print-version-info.exe"
   probe_driver="$PWD/build-win/tests/probe/search/zelcamera.dll"
   if [ ! -f build-win/CMakeCache.txt ]; then
     echo "FAIL build-win/ is missing: run scripts/virtual-display.sh scripts/windows-tests.sh --build-only first"; exit 1
   fi
   # Built when missing only: under test.sh the rest of build-win/ may be
   # building meanwhile, and two builds of one tree must not overlap.
-  [ -f "$drive_panel" ] && [ -f "$probe_driver" ] ||
-    cmake --build build-win --target drive-panel probe_search >/dev/null
+  [ -f "$drive_panel" ] && [ -f "$drive_installer" ] && [ -f "$version_info" ] && [ -f "$probe_driver" ] ||
+    cmake --build build-win --target drive-panel drive-installer print-version-info probe_search >/dev/null
   # A prefix of its own, as freshly booted: what the installer meets on a
   # new machine (a copy of the booted template, scripts/wine-env.sh). No
   # persistent wineserver, so that `wineserver -w` waits for everything a
@@ -208,6 +265,16 @@ if ! $linux_only; then
   expect "the zip's exe runs from a folder with spaces and ends with its window" test "$status" -eq 0
   expect "the zip's zelcam-ctl.exe --version says $version" \
     contains "$(wine "$top/zelcam-ctl.exe" --version 2>&1 | tr -d '\r')" "${version//./\\.}"
+  # Version information, from the project's version, on every program and
+  # library shipped, and on the installer.
+  versions_of() { wine "$version_info" "$1" 2>&1 | tr -d '\r' || true; }
+  for file in "Zel Camera Example.exe" zelcam-ctl.exe standin/zelcamera.dll; do
+    expect "the zip's $file carries version information $version" \
+      contains "$(versions_of "$top/$file")" "^file-version: $version_re\$"
+  done
+  said=$(versions_of "$setup")
+  expect "the installer's version information is $version" contains "$said" "^file-version: $version_re\$"
+  expect "the installer's version information describes it" contains "$said" " FileDescription: Zel Camera Example setup\$"
 
   # Everything under drive C: (but Wine's temporary files) and the
   # registry's software keys, one line each.
@@ -240,15 +307,28 @@ if ! $linux_only; then
   expect "the shortcut starts the installed exe, whose icon it shows" \
     grep -q "Zel Camera Example.exe" "$drive_c/${menu#./}/Zel Camera Example.lnk"
   uninstall_key='HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zel Camera Example'
+  homepage=$(sed -n 's/^ *HOMEPAGE_URL "\(.*\)")$/\1/p' CMakeLists.txt)
   for value in '"DisplayName"="Zel Camera Example"' "\"DisplayVersion\"=\"$version\"" \
                '"Publisher"="Zel Camera Example project"' \
                '"DisplayIcon"="C:\\Program Files\\Zel Camera Example\\Zel Camera Example.exe"' \
+               '"InstallLocation"="C:\\Program Files\\Zel Camera Example"' \
+               "\"URLInfoAbout\"=\"$homepage\"" \
                '"UninstallString"="\"C:\\Program Files\\Zel Camera Example\\Uninstall.exe\""'; do
     expect "Add/Remove Programs lists $value" grep -qxF -- "[$uninstall_key] $value" "$scratch/created.registry"
   done
+  # The size in kilobytes: what lies in the folder (a kilobyte either way).
+  program_dir="$drive_c/Program Files/Zel Camera Example"
+  estimated=$(grep -F "[$uninstall_key] \"EstimatedSize\"=dword:" "$scratch/created.registry" | sed 's/.*=dword://' || true)
+  installed_kb=$(find "$program_dir" -type f -printf '%s\n' | awk '{ sum += $1 } END { print int(sum / 1024) }')
+  expect "Add/Remove Programs lists the size, ${installed_kb} KB" \
+    test -n "$estimated" -a "$(( 16#${estimated:-0} - installed_kb ))" -ge -1 -a "$(( 16#${estimated:-0} - installed_kb ))" -le 1
+
+  for file in "Zel Camera Example.exe" zelcam-ctl.exe; do
+    expect "the installed $file carries version information $version" \
+      contains "$(versions_of "$program_dir/$file")" "^file-version: $version_re\$"
+  done
 
   # The installed programs against a scripted driver beside them.
-  program_dir="$drive_c/Program Files/Zel Camera Example"
   cp "$probe_driver" "$program_dir/zelcamera.dll"
   said=$(wine "$drive_panel" 'C:\Program Files\Zel Camera Example\Zel Camera Example.exe' COM1 2>&1 | tr -d '\r') &&
     status=0 || status=$?
@@ -258,6 +338,63 @@ if ! $linux_only; then
   expect "the installed zelcam-ctl.exe shows that camera" contains "$shown" '^camera +PROBE on COM1 '
   wineserver -w
   rm "$program_dir/zelcamera.dll"
+
+  # The installation while its panel runs. The installed exe is changed
+  # first (bytes after its end, which Windows ignores), so that one that is
+  # replaced shows.
+  contents() {  # the installation's files with their checksums, and its keys
+    (cd "$program_dir" && find . -type f -print0 | sort -z | xargs -0 sha256sum)
+    wine reg query "$(sed 's/^HKEY_LOCAL_MACHINE/HKLM/' <<<"$uninstall_key")" /s 2>&1 | tr -d '\r'
+  }
+  panel_exe="$program_dir/Zel Camera Example.exe"
+  installed_panel=$(sha256sum <"$panel_exe")
+  printf 'changed after the installation\n' >>"$panel_exe"
+  panel_window() { xdotool search --name '^Zel Camera Example$' >/dev/null 2>&1; }
+  start_panel() {
+    (cd "$program_dir" && exec wine "Zel Camera Example.exe" >/dev/null 2>&1) &
+    panel_job=$!
+    wait_for panel_window
+  }
+  close_panel() {
+    wine taskkill /IM "Zel Camera Example.exe" >/dev/null 2>&1 || true
+    wait "$panel_job" 2>/dev/null || true
+  }
+  # An uninstall whose exit code is its own: in place (_?=, the folder
+  # unquoted), as a batch file gives it on the command line.
+  printf '@"C:\\Program Files\\Zel Camera Example\\Uninstall.exe" /S _?=C:\\Program Files\\Zel Camera Example\r\n@exit /b %%errorlevel%%\r\n' \
+    >"$drive_c/uninstall-in-place.bat"
+  uninstall_in_place() { wine cmd /c 'C:\uninstall-in-place.bat' >/dev/null 2>&1; }
+  expect "the changed panel starts" start_panel
+  before=$(contents)
+  wine "$setup" /S >/dev/null 2>&1 && status=0 || status=$?
+  expect "a silent install over the running panel exits 3" test "$status" -eq 3
+  expect "a silent install over the running panel changes nothing" test "$(contents)" = "$before"
+  uninstall_in_place && status=0 || status=$?
+  expect "a silent uninstall of the running panel exits 3" test "$status" -eq 3
+  expect "a silent uninstall of the running panel removes nothing" test "$(contents)" = "$before"
+  close_panel
+  wine "$setup" /S >/dev/null 2>&1 && status=0 || status=$?
+  wineserver -w
+  expect "a silent install once the panel has ended works" test "$status" -eq 0
+  expect "a silent install once the panel has ended replaces the exe" \
+    test "$(sha256sum <"$panel_exe")" = "$installed_panel"
+
+  # A newer version installed: a silent install of this one keeps it.
+  uninstall_reg_key=$(sed 's/^HKEY_LOCAL_MACHINE/HKLM/' <<<"$uninstall_key")
+  wine reg add "$uninstall_reg_key" /v DisplayVersion /d 99.0.0.0 /f >/dev/null 2>&1
+  printf 'changed after the installation\n' >>"$panel_exe"
+  before=$(contents)
+  wine "$setup" /S >/dev/null 2>&1 && status=0 || status=$?
+  wineserver -w
+  expect "a silent downgrade exits 4" test "$status" -eq 4
+  expect "a silent downgrade changes nothing" test "$(contents)" = "$before"
+  wine "$setup" /S /ALLOWDOWNGRADE >/dev/null 2>&1 && status=0 || status=$?
+  wineserver -w
+  expect "a silent downgrade with /ALLOWDOWNGRADE works" test "$status" -eq 0
+  expect "a silent downgrade with /ALLOWDOWNGRADE installs this version" \
+    contains "$(contents)" "DisplayVersion +REG_SZ +$version_re\$"
+  expect "a silent downgrade with /ALLOWDOWNGRADE replaces the exe" \
+    test "$(sha256sum <"$panel_exe")" = "$installed_panel"
 
   wine "$program_dir/Uninstall.exe" /S >/dev/null 2>&1 && status=0 || status=$?
   wineserver -w
@@ -272,6 +409,51 @@ if ! $linux_only; then
   taken=$(comm -23 "$scratch/before.files" "$scratch/uninstalled.files")
   expect "the uninstall takes no file that was there before" test -z "$taken"
   [ -z "$taken" ] || sed 's/^/     taken: /' <<<"$taken"
+
+  # The installer as a user goes through it, in the language of an English
+  # Windows and of a Chinese one (Wine's follows the locale).
+  drive() {  # drive LOCALE OPTION... PROGRAM ARGUMENT...: its pages, printed
+    local locale=$1; shift
+    LANG=$locale LC_ALL=$locale LOCPATH="$PWD/build-win/locale" wine "$drive_installer" "$@" 2>&1 | tr -d '\r' || true
+  }
+  license_line=$(sed -n 's/^ \(All rights reserved[^.]*\)\..*/\1/p' packaging/copyright)
+  said=$(drive C.UTF-8 --stop-at="Stand-in driver" "$setup")
+  expect "the English installer shows the project's licence" contains "$said" "^  text: .*${license_line}"
+  expect "the English installer shows no placeholder licence" bash -c '! grep -qi "cpack\|no license provided" <<<"$1"' _ "$said"
+  expect "the English installer names the panel in English" \
+    contains "$said" "^  item: Zel Camera Example panel = The control panel and zelcam-ctl"
+  expect "the English installer names the stand-in in English" \
+    contains "$said" "^  item: Stand-in driver = A stand-in for the camera maker's driver"
+  expect "the English installer, cancelled, installed nothing" test ! -e "$program_dir"
+  said=$(drive zh_CN.UTF-8 "$setup")
+  expect "the Chinese installer shows the project's licence" contains "$said" "^  text: .*${license_line}"
+  expect "the Chinese installer names the panel in Chinese" \
+    contains "$said" "^  item: Zel Camera Example 控制面板 = 控制面板，以及在命令行中完成同样操作的 zelcam-ctl。"
+  expect "the Chinese installer names the stand-in in Chinese" contains "$said" "^  item: 替身驱动 = 摄像机厂商驱动的替身"
+  expect "the finish page offers to run the panel, checked" contains "$said" "^  check: \[x\] 运行 Zel Camera Example"
+  expect "the Chinese installer installs" contains "$said" "^exit: 0$"
+  # The panel running: asked to close it, Retry once it has ended.
+  start_panel
+  drive zh_CN.UTF-8 --answer=retry "$setup" >"$scratch/retry.out" &
+  driven=$!
+  # Closed once the installer has asked (after its pages: a minute at most).
+  for _ in $(seq 600); do grep -q '^box:' "$scratch/retry.out" && break; sleep 0.1; done
+  close_panel
+  wait "$driven" || true
+  said=$(cat "$scratch/retry.out")
+  expect "an install while the panel runs asks to close it" \
+    contains "$said" "^box: Zel Camera Example 或 zelcam-ctl.exe 正在从 C:\\\\Program Files\\\\Zel Camera Example 运行。"
+  expect "an install while the panel runs goes on after Retry once it has ended" contains "$said" "^exit: 0$"
+  start_panel
+  said=$(drive C.UTF-8 --answer=cancel "$program_dir/Uninstall.exe" '_?=C:\Program Files\Zel Camera Example')
+  expect "an uninstall while the panel runs asks to close it" contains "$said" "^box: Zel Camera Example or zelcam-ctl.exe is running"
+  expect "an uninstall cancelled then exits 1 and removes nothing" \
+    test "$(grep '^exit:' <<<"$said")" = "exit: 1" -a -f "$panel_exe"
+  close_panel
+  said=$(drive C.UTF-8 "$program_dir/Uninstall.exe" '_?=C:\Program Files\Zel Camera Example')
+  expect "the interactive uninstall works" contains "$said" "^exit: 0$"
+  expect "the interactive uninstall removes the panel" test ! -e "$panel_exe"
+  wineserver -k
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -55,7 +55,7 @@ tests: build
 wine-prefix:
 	@$(stage) $@ bash -c '. scripts/wine-env.sh && wine_boot_template'
 win-tools:
-	+@$(stage) $@ bash -c 'cmake --preset windows >/dev/null && $(build) cmake --build --preset windows --target drive-panel probe_search'
+	+@$(stage) $@ bash -c 'cmake --preset windows >/dev/null && $(build) cmake --build --preset windows --target drive-panel drive-installer print-version-info probe_search'
 win-build: win-tools
 	+@$(stage) $@ $(build) cmake --build --preset windows
 win-tests: win-build build
