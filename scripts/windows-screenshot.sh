@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Pictures of the Win32 window as Wine renders it, connected to a scripted
 # camera, into docs/, in Chinese (a Chinese locale) and in English (an
-# English one): run after scripts/windows-tests.sh has built build-win.
+# English one), and on screens of 150 % and 200 %: run after
+# scripts/windows-tests.sh has built build-win.
 #   scripts/virtual-display.sh scripts/windows-screenshot.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,3 +37,19 @@ shoot "关于 Zel Camera Example" docs/window-win32-about.png about
 export LANG=en_US.UTF-8
 shoot "Zel Camera Example" docs/window-win32-connected-en.png
 shoot "About Zel Camera Example" docs/window-win32-about-en.png about
+wine_down
+
+# The window on screens of 150 % and 200 %, in Chinese: each DPI in a
+# prefix of its own (Wine's DPI is the prefix's LogPixels), so that the
+# tests' stays at 96.
+export LANG=zh_CN.UTF-8
+for dpi in 144 192; do
+  export WINEPREFIX="$PWD/build/wine-prefix-dpi$dpi"
+  wine_up
+  wine_setup "$PWD/build-win/locale"
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  wine_down
+  wine_up
+  shoot "Zel Camera Example" "docs/window-win32-${dpi}dpi.png"
+  wine_down
+done
