@@ -56,6 +56,45 @@
 #define IDS_READ_EXPOSURE_RANGE_FAILED 408
 #define IDS_DRIVER_ERROR 409
 
+/* The settings files from the window: its two menu items and their file
+ * dialogs, the yes/no box's buttons, and what the window says of a file
+ * and of what the camera took from it. */
+#define IDS_SAVE_SETTINGS 500
+#define IDS_LOAD_SETTINGS 501
+#define IDS_SAVE_SETTINGS_TITLE 502
+#define IDS_LOAD_SETTINGS_TITLE 503
+#define IDS_SETTINGS_FILES 504
+#define IDS_ALL_FILES 505
+#define IDS_YES 506
+#define IDS_NO 507
+#define IDS_SETTINGS_NOT_SAVED 508
+#define IDS_FILE_LEFT_AS_IT_WAS 509
+#define IDS_FILE_NOT_LOADED 510
+#define IDS_OTHER_CAMERA_TYPE 511
+#define IDS_LOAD_DONE 512
+#define IDS_LOAD_ADJUSTED 513
+#define IDS_LOAD_INCOMPLETE 514
+#define IDS_SETTING_APPLIED 515
+#define IDS_SETTING_CLAMPED 516
+#define IDS_SETTING_REFUSED 517
+#define IDS_SETTING_UNKNOWN 518
+#define IDS_SETTING_NOT_SENT 519
+#define IDS_EXPOSURE_NOT_SENT 520
+#define IDS_CAMERA_SHOWN 521
+#define IDS_READ_BACK_FAILED 522
+#define IDS_RATE_INDEX 523
+/* What stands in a reason's {where} and {modes}. */
+#define IDS_WHERE_FILE 530
+#define IDS_WHERE_SECTION 531
+#define IDS_MODE_CHOICES 532
+/* The reasons, each at its base plus its code (1 and up) in the control's
+ * lists: why a file is refused, why its text is no JSON, why the settings
+ * were not saved, why the file was not written. */
+#define IDS_SETTINGS_PROBLEM 540
+#define IDS_JSON_PROBLEM 560
+#define IDS_SAVE_PROBLEM 580
+#define IDS_FILE_PROBLEM 590
+
 #define IDC_PORT 1000
 #define IDC_EXPOSURE 1001
 #define IDC_APPLY_EXPOSURE 1002
@@ -76,7 +115,10 @@
 #define RT_LIST_DATA 240
 #define LIST_DATA_ADD_STRING 0x0403
 
-/* The About item's command in the system menu. */
+/* The About item's command in the system menu, and the settings files'
+ * (system commands of the window's own keep the low four bits clear). */
 #define IDM_ABOUTBOX 0x0010
+#define IDM_SAVE_SETTINGS 0x0020
+#define IDM_LOAD_SETTINGS 0x0030
 
 #endif

@@ -69,6 +69,121 @@ constexpr StringResource kStrings[] = {
      "The camera driver reported the failure with error code %2 (hexadecimal 0x%3).\n"
      "Check the camera's power and serial cable, then try again; what the code means is in the "
      "camera driver's documentation."},
+
+    // The settings files. The access keys stay clear of the system menu's
+    // own (Restore, Move, Size, Minimize, Maximize, Close, About): the save
+    // item takes V, as Size has S.
+    {IDS_SAVE_SETTINGS, "保存设置到文件(&V)...", "Sa&ve Settings to File..."},
+    {IDS_LOAD_SETTINGS, "从文件载入设置(&L)...", "&Load Settings from File..."},
+    {IDS_SAVE_SETTINGS_TITLE, "保存设置到文件", "Save Settings to File"},
+    {IDS_LOAD_SETTINGS_TITLE, "从文件载入设置", "Load Settings from File"},
+    // The file dialogs' filters, each front end adding its patterns.
+    {IDS_SETTINGS_FILES, "设置文件", "Settings files"},
+    {IDS_ALL_FILES, "所有文件", "All files"},
+    {IDS_YES, "是(&Y)", "&Yes"},
+    {IDS_NO, "否(&N)", "&No"},
+    // %1 the file's name, %2 why.
+    {IDS_SETTINGS_NOT_SAVED, "设置未保存到 %1：\n%2。", "The settings were not saved to %1:\n%2."},
+    {IDS_FILE_LEFT_AS_IT_WAS, "原来的文件保持不变。", "A file that was there is left as it was."},
+    {IDS_FILE_NOT_LOADED, "设置文件 %1 未载入，没有向摄像机发送任何设置：\n%2。",
+     "The settings file %1 was not loaded; nothing was sent to the camera:\n%2."},
+    // %1 the file's name, %2 and %3 the type and type code it was saved
+    // from, %4 and %5 the connected camera's.
+    {IDS_OTHER_CAMERA_TYPE,
+     "设置文件 %1 是从 %2 型摄像机（型号代码 %3）保存的，而连接的摄像机是 %4 型（型号代码 %5）。\n"
+     "仍要把文件中的设置发送到这台摄像机吗？",
+     "The settings file %1 was saved from a camera of type %2 (type code %3); the connected camera "
+     "is of type %4 (type code %5).\n"
+     "Send the file's settings to this camera anyway?"},
+    // What the camera took of a file, %1 its name, then a line a setting.
+    {IDS_LOAD_ADJUSTED, "设置文件 %1 已载入，但摄像机调整了其中的值：",
+     "The settings file %1 was loaded, but the camera adjusted a value:"},
+    {IDS_LOAD_DONE, "设置文件 %1 已载入：", "The settings file %1 was loaded:"},
+    {IDS_LOAD_INCOMPLETE, "设置文件 %1 只有一部分被摄像机采用：",
+     "The camera took only part of the settings file %1:"},
+    // %1 the setting (its group's title), %2 the value asked, %3 what the
+    // camera holds or the driver's error code, %4 what the camera holds.
+    {IDS_SETTING_APPLIED, "%1：%2，已采用。", "%1: %2, applied."},
+    {IDS_SETTING_CLAMPED, "%1：%2 超出当前工作模式和帧频允许的范围，已改为 %3。",
+     "%1: %2 is outside the range the work mode and frame rate allow, and was set to %3."},
+    {IDS_SETTING_REFUSED, "%1：%2 被摄像机拒绝（错误代码 %3），摄像机保持 %4。",
+     "%1: %2 was refused by the camera (error code %3); the camera keeps %4."},
+    {IDS_SETTING_UNKNOWN,
+     "%1：不知道 %2 是否被采用：驱动程序报告失败（错误代码 %3），而且无法读回摄像机的设置。",
+     "%1: whether %2 was applied is unknown: the driver reported a failure (error code %3), and "
+     "the camera could not be read back."},
+    {IDS_SETTING_NOT_SENT, "%1：%2 未发送。", "%1: %2 was not sent."},
+    {IDS_EXPOSURE_NOT_SENT, "%1：%2 未发送：无法读取曝光时间范围（错误代码 %3）。",
+     "%1: %2 was not sent: the exposure time range could not be read (error code %3)."},
+    {IDS_CAMERA_SHOWN, "窗口显示的是摄像机现在的设置。", "The window shows the settings the camera holds now."},
+    {IDS_READ_BACK_FAILED, "无法读回摄像机的设置（错误代码 %1），窗口显示的是发送后的值。",
+     "The camera's settings could not be read back (error code %1); the window shows the values as "
+     "sent."},
+    // A frame rate that is in no list, by its position.
+    {IDS_RATE_INDEX, "序号 %1", "index %1"},
+    {IDS_WHERE_FILE, "文件", "the file"},
+    {IDS_WHERE_SECTION, "“{section}”", "\"{section}\""},
+    // The two work-mode names as the file writes them.
+    {IDS_MODE_CHOICES, "%1 或 %2", "%1 or %2"},
+
+    // Why a settings file is refused, by the control's reason code; the
+    // English as zelcam-ctl says it. The fields in braces are the file's.
+    {IDS_SETTINGS_PROBLEM + 1, "无法读取设置文件：{detail}", "cannot read the settings file: {detail}"},
+    {IDS_SETTINGS_PROBLEM + 2, "文件大于 {value} KiB，不可能是设置文件",
+     "larger than {value} KiB, which no settings file is"},
+    {IDS_SETTINGS_PROBLEM + 3, "不是 JSON：第 {line} 行，第 {column} 列：{json}",
+     "not JSON: line {line}, column {column}: {json}"},
+    {IDS_SETTINGS_PROBLEM + 4, "不是设置文件：{where}不是 JSON 对象",
+     "not a settings file: {where} is not a JSON object"},
+    {IDS_SETTINGS_PROBLEM + 5, "不是设置文件：“format”不是“{format}”",
+     "not a settings file: \"format\" is not \"{format}\""},
+    {IDS_SETTINGS_PROBLEM + 6, "“version”缺失或不是整数", "\"version\" is missing or not a whole number"},
+    {IDS_SETTINGS_PROBLEM + 7, "格式版本 {value} 未知；本程序读取的是版本 {version}",
+     "format version {value} is unknown; this program reads version {version}"},
+    {IDS_SETTINGS_PROBLEM + 8, "{where}缺少“{name}”", "{where} has no \"{name}\""},
+    {IDS_SETTINGS_PROBLEM + 9, "{where}含有未知的名称“{name}”", "{where} has an unknown name \"{name}\""},
+    {IDS_SETTINGS_PROBLEM + 10, "“{name}”不是字符串", "\"{name}\" is not a string"},
+    {IDS_SETTINGS_PROBLEM + 11, "“{name}”不是 32 位以内的整数", "\"{name}\" is not a whole number within 32 bits"},
+    {IDS_SETTINGS_PROBLEM + 12, "{name}“{value}”：只允许 {modes}", "{name} \"{value}\": {modes} is allowed"},
+    {IDS_SETTINGS_PROBLEM + 13, "{name} {value}：只允许每秒 {rates} 帧之一",
+     "{name} {value}: one of {rates} frames per second is allowed"},
+    {IDS_SETTINGS_PROBLEM + 14, "{name} {value}：只允许 0 或更多微秒",
+     "{name} {value}: 0 or more microseconds is allowed"},
+    {IDS_SETTINGS_PROBLEM + 15, "{name} {value}：只允许 {gain_min} 到 {gain_max} 之间的整数",
+     "{name} {value}: a whole number from {gain_min} to {gain_max} is allowed"},
+    // Why a text is no JSON, by the JSON reader's code; {name} is the
+    // file's.
+    {IDS_JSON_PROBLEM + 1, "文本不是 UTF-8", "the text is not UTF-8"},
+    {IDS_JSON_PROBLEM + 2, "缺少一个值", "a value is missing"},
+    {IDS_JSON_PROBLEM + 3, "不是 JSON 值", "not a JSON value"},
+    {IDS_JSON_PROBLEM + 4, "嵌套过深", "nested too deeply"},
+    {IDS_JSON_PROBLEM + 5, "JSON 值结束后还有文本", "text after the end of the JSON value"},
+    {IDS_JSON_PROBLEM + 6, "此处应为带引号的名称", "a quoted name is expected"},
+    {IDS_JSON_PROBLEM + 7, "此处应为 ':'", "':' is expected"},
+    {IDS_JSON_PROBLEM + 8, "此处应为 ',' 或 '}'", "',' or '}' is expected"},
+    {IDS_JSON_PROBLEM + 9, "此处应为 ',' 或 ']'", "',' or ']' is expected"},
+    {IDS_JSON_PROBLEM + 10, "“{name}”出现了两次", "\"{name}\" appears twice"},
+    {IDS_JSON_PROBLEM + 11, "字符串没有结束", "a string is not closed"},
+    {IDS_JSON_PROBLEM + 12, "字符串中有控制字符", "a control character in a string"},
+    {IDS_JSON_PROBLEM + 13, "未知的转义 \\{name}", "unknown escape \\{name}"},
+    {IDS_JSON_PROBLEM + 14, "\\u 后面要有四位十六进制数字", "\\u needs four hex digits"},
+    {IDS_JSON_PROBLEM + 15, "单独的低位代理项", "a lone low surrogate"},
+    {IDS_JSON_PROBLEM + 16, "高位代理项后面没有低位代理项", "a high surrogate without its low one"},
+    {IDS_JSON_PROBLEM + 17, "数字没有数位", "a number needs digits"},
+    // Why the settings were not saved, and why the file was not written,
+    // by the control's codes; {detail} is the system's reason.
+    {IDS_SAVE_PROBLEM + 1, "没有打开的摄像机", "no camera is open"},
+    {IDS_SAVE_PROBLEM + 2, "无法读取摄像机的设置（驱动程序错误代码 {error}）",
+     "the camera's settings could not be read (driver error {error})"},
+    {IDS_SAVE_PROBLEM + 3, "摄像机的工作模式（{mode}）或帧频序号（{rate}）不是设置文件能保存的值",
+     "the camera's work mode ({mode}) or frame-rate index ({rate}) is not one a settings file holds"},
+    {IDS_SAVE_PROBLEM + 4, "无法写入设置文件：{file}", "cannot write the settings file: {file}"},
+    {IDS_FILE_PROBLEM + 1, "该文件是写保护的", "the file is write-protected"},
+    {IDS_FILE_PROBLEM + 2, "不写入共享文件夹中属于其他用户的管道或设备",
+     "a pipe or device of another user in a shared folder is not written to"},
+    {IDS_FILE_PROBLEM + 3, "无法让新文件属于被替换文件的所有者",
+     "a new copy could not be given the owner of the file it would replace"},
+    {IDS_FILE_PROBLEM + 4, "{detail}", "{detail}"},
 };
 
 }  // namespace

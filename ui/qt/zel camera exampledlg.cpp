@@ -8,13 +8,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
 
 #include "ui/qt/accessible_names.h"
 #include "ui/qt/dialog_builder.h"
+#include "ui/qt/message_boxes.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
 
@@ -28,15 +28,6 @@ using zelcam::ui::ResourcePixmap;
 namespace {
 
 QString ResourceString(int id) { return QString::fromUtf8(zelcam::res::LoadResourceString(id)); }
-
-// The platform's message box: one acknowledge button.
-void ShowMessageBox(QWidget* parent, const QString& text) {
-  // Every box the panel shows asks the user to look at something.
-  QMessageBox box(QMessageBox::Warning, parent->windowTitle(), text, QMessageBox::Ok, parent);
-  box.setFont(parent->font());
-  box.button(QMessageBox::Ok)->setText(ResourceString(IDS_OK));
-  box.exec();
-}
 
 }  // namespace
 
@@ -52,7 +43,7 @@ AboutDlg::~AboutDlg() = default;
 CameraExampleDlg::CameraExampleDlg(zelcam::CameraDriver& driver, QWidget* parent)
     : QDialog(parent),
       control_(driver, *this, display_),
-      presenter_([this](const QString& text) { ShowMessageBox(this, text); }),
+      presenter_([this](const QString& text) { zelcam::ui::ShowMessageBox(*this, text); }),
       appIcon(ResourceIcon(IDR_MAINFRAME)) {
   OnInitDialog();
 }
@@ -81,6 +72,11 @@ void CameraExampleDlg::OnInitDialog() {
   portCombo->setCurrentIndex(-1);
 
   aboutAction_ = new QAction(ResourceString(IDS_ABOUTBOX), this);
+  settingsFiles_ = new zelcam::ui::SettingsFileActions(*this, control_, *this);
+  contextMenu_ = new QMenu(this);
+  settingsFiles_->AddTo(*contextMenu_);
+  contextMenu_->addSeparator();
+  contextMenu_->addAction(aboutAction_);
   setWindowIcon(appIcon);
 
   ConnectControls(built);
@@ -122,10 +118,9 @@ void CameraExampleDlg::ConnectControls(const BuiltDialog& built) {
 
 void CameraExampleDlg::contextMenuEvent(QContextMenuEvent* event) {
   // A window manager's menu cannot be extended from here; the dialog's own
-  // context menu carries the About item instead of the system menu.
-  QMenu menu(this);
-  menu.addAction(aboutAction_);
-  menu.exec(event->globalPos());
+  // context menu carries what the system menu carries on Windows.
+  settingsFiles_->FollowConnection();
+  contextMenu_->exec(event->globalPos());
 }
 
 void CameraExampleDlg::OnAbout() {
@@ -141,6 +136,18 @@ void CameraExampleDlg::keyPressEvent(QKeyEvent* event) {
       accept();
       return;
     }
+  }
+  // The menu key and Shift+F10 open the window's menu, whichever control
+  // has the focus, as Alt+Space opens the system menu on Windows: it is
+  // how the keyboard reaches the items it carries.
+  const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+  const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+  if (menuKey || shiftF10) {
+    QWidget* focus = focusWidget() != nullptr ? focusWidget() : this;
+    const QPoint at = focus->mapTo(this, focus->rect().center());
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at), event->modifiers());
+    contextMenuEvent(&menu);
+    return;
   }
   QDialog::keyPressEvent(event);
 }
@@ -193,12 +200,8 @@ void CameraExampleDlg::ShowMessage(const std::string& text) {
 }
 
 void CameraExampleDlg::PresentMessage(const QString& text) {
-  // A box waits for the user, not for the camera: the arrow while it is up,
-  // even when a busy cursor is in force around it.
-  const bool busy = QApplication::overrideCursor() != nullptr;
-  if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  zelcam::ui::ArrowWhileBoxWaits arrow;
   presenter_(text);
-  if (busy) QApplication::restoreOverrideCursor();
 }
 
 bool CameraExampleDlg::ReadWholeNumber(QLineEdit* field, int32_t& value) {

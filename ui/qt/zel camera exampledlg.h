@@ -9,12 +9,14 @@
 #include "control/camera_control.h"
 #include "control/control_view.h"
 #include "ui/qt/dialog_builder.h"
+#include "ui/qt/settings_file_actions.h"
 #include "control/display_values.h"
 
 class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QRadioButton;
 class QPushButton;
 
@@ -42,6 +44,8 @@ class CameraExampleDlg : public QDialog, public zelcam::ControlView {
   const zelcam::DisplayValues& display() const { return display_; }
   // The About item, in the window's context menu.
   QAction* aboutAction() const { return aboutAction_; }
+  // The settings-file items beside it.
+  zelcam::ui::SettingsFileActions& settingsFileActions() const { return *settingsFiles_; }
 
   // zelcam::ControlView
   zelcam::PortSelection SelectedPort() override;
@@ -93,6 +97,10 @@ class CameraExampleDlg : public QDialog, public zelcam::ControlView {
   QLineEdit* exposureEntry = nullptr;
   QLabel* statusLine = nullptr;
   QAction* aboutAction_ = nullptr;
+  zelcam::ui::SettingsFileActions* settingsFiles_ = nullptr;
+  // The context menu, made once: a screen reader keeps track of the items
+  // of a menu that stays the same object.
+  QMenu* contextMenu_ = nullptr;
 };
 
 #endif

@@ -75,6 +75,7 @@ INT_PTR CALLBACK AboutDlg::DialogProc(HWND window, UINT message, WPARAM wParam, 
 
 CameraExampleDlg::CameraExampleDlg(zelcam::CameraDriver& driver)
     : control_(driver, *this, display_),
+      settingsFiles_(control_, *this),
       instance_(GetModuleHandleW(nullptr)),
       appIcon_(icons_.Get(IDR_MAINFRAME, GetSystemMetrics(SM_CXICON))),
       smallIcon_(icons_.Get(IDR_MAINFRAME, GetSystemMetrics(SM_CXSMICON))),
@@ -133,6 +134,9 @@ INT_PTR CameraExampleDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
       return TRUE;
     case WM_SYSCOMMAND:
       return OnSysCommand(wParam);
+    case WM_INITMENUPOPUP:
+      settingsFiles_.FollowConnection(reinterpret_cast<HMENU>(wParam));
+      return FALSE;
     case WM_PAINT:
       return OnPaint();
     case WM_SIZE:
@@ -170,6 +174,7 @@ BOOL CameraExampleDlg::OnInitDialog() {
   dpiScaler_.Attach(window_, IDD_CONTROL_WINDOW);
 
   if (HMENU systemMenu = GetSystemMenu(window_, FALSE)) {
+    settingsFiles_.AddTo(window_, systemMenu);
     const std::wstring about = ResourceText(IDS_ABOUTBOX);
     if (!about.empty()) {
       AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
@@ -265,6 +270,7 @@ void CameraExampleDlg::OnCommand(int id, int notification) {
 }
 
 bool CameraExampleDlg::OnSysCommand(WPARAM id) {
+  if (settingsFiles_.OnSysCommand(id)) return true;
   if ((id & 0xFFF0) != IDM_ABOUTBOX) return false;  // the default handles it
   AboutDlg about;
   about.DoModal(window_);

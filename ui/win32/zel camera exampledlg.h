@@ -21,6 +21,7 @@
 #include "ui/win32/control_tips.h"
 #include "ui/win32/dpi_scaling.h"
 #include "ui/win32/icon_set.h"
+#include "ui/win32/settings_file_actions.h"
 
 class AboutDlg {
  public:
@@ -60,6 +61,8 @@ class CameraExampleDlg : public zelcam::ControlView {
   void setMessagePresenter(MessagePresenter presenter);
 
   const zelcam::CameraControl& control() const { return control_; }
+  // The settings-file items of the system menu.
+  zelcam::win32::SettingsFileActions& settingsFileActions() { return settingsFiles_; }
   const zelcam::DisplayValues& display() const { return display_; }
   HICON appIcon() const { return appIcon_; }
 
@@ -104,6 +107,7 @@ class CameraExampleDlg : public zelcam::ControlView {
   zelcam::win32::ComApartment com_;  // first in, last out
   zelcam::DisplayValues display_;
   zelcam::CameraControl control_;
+  zelcam::win32::SettingsFileActions settingsFiles_;
   MessagePresenter presenter_;
   HINSTANCE instance_;
   zelcam::win32::IconSet icons_;  // before the icons taken from it

@@ -1,8 +1,9 @@
 // Renders the control window to PNG files, with no display needed:
 //   QT_QPA_PLATFORM=offscreen build/tests/render-window DIR [en]
 // writes DIR/window-start.png, DIR/window-connected.png, the About box,
-// DIR/window-about.png, and the window with the exposure field's tip
-// showing, DIR/window-tip.png; with "en", in English, each name ending in
+// DIR/window-about.png, the window with the exposure field's tip showing,
+// DIR/window-tip.png, and with its menu open (the menu key in the port
+// list), DIR/window-menu.png; with "en", in English, each name ending in
 // "-en". The camera is a scripted one that answers like the emulator's
 // ZC-L2048 as it leaves the factory.
 #include <QApplication>
@@ -13,6 +14,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTest>
+#include <QTimer>
+#include <QToolTip>
 #include <cstdio>
 #include <cstring>
 
@@ -75,12 +78,36 @@ int main(int argc, char** argv) {
     painter.drawPixmap(at - both.topLeft(), tip->grab());
   }
   saved = withTip.save(file("window-tip")) && saved;
+  QToolTip::hideText();
+
+  // The window's menu, as the menu key opens it, drawn over the window
+  // where it stands on the screen; taken while the menu waits for a choice.
+  bool menuShot = false;
+  QTimer::singleShot(200, [&] {
+    QWidget* menu = QApplication::activePopupWidget();
+    if (menu == nullptr) return;
+    const QPoint from = menu->pos() - dlg.geometry().topLeft();
+    const QRect area = QRect(QPoint(), dlg.size()).united(QRect(from, menu->size()));
+    QPixmap withMenu(area.size() * connected.devicePixelRatio());
+    withMenu.setDevicePixelRatio(connected.devicePixelRatio());
+    withMenu.fill(Qt::white);
+    {
+      QPainter painter(&withMenu);
+      painter.drawPixmap(-area.topLeft(), dlg.grab());
+      painter.drawPixmap(from - area.topLeft(), menu->grab());
+    }
+    menuShot = withMenu.save(file("window-menu"));
+    menu->close();
+  });
+  ports->setFocus();
+  QTest::keyClick(ports, Qt::Key_Menu);
+  saved = menuShot && saved;
 
   AboutDlg about(&dlg);
   about.show();
   if (!QTest::qWaitForWindowExposed(&about)) return 1;
   saved = about.grab().save(file("window-about")) && saved;
-  for (const char* name : {"window-start", "window-connected", "window-tip", "window-about"})
+  for (const char* name : {"window-start", "window-connected", "window-tip", "window-menu", "window-about"})
     std::printf("%s\n", qPrintable(file(name)));
   return saved ? 0 : 1;
 }

@@ -7,8 +7,10 @@ stand-in driver over the camera emulator. Run by screen_reader_check.sh:
 Starts the panel under a locale that names no language (Chinese), or with
 "en" under an English one; checks each control's role and name at start,
 drops the frame-rate list through its "Press" action and reads the list's
-name, presses Down in the port list as a user does, and checks the names
-that follow the connection.
+name, opens the window's menu with the menu key and reads its items (the
+settings-file items greyed), presses Down in the port list as a user does,
+checks the names that follow the connection, and the menu's items again
+(now usable).
 """
 import os
 import shutil
@@ -69,6 +71,13 @@ AT_START_ENGLISH = [
 AFTER_CONNECTING = {
     "zh": ("已连接", "摄像机状态：ZC-L2048", "增益：0 到 1023"),
     "en": ("Connected", "Camera status: ZC-L2048", "Gain: a whole number from 0 to 1023"),
+}
+# The window's menu, as the menu key opens it: (name, usable without a camera).
+MENU_ITEMS = {
+    "zh": [("保存设置到文件(V)...", False), ("从文件载入设置(L)...", False),
+           ("关于 Zel Camera Example(A)...", True)],
+    "en": [("Save Settings to File...", False), ("Load Settings from File...", False),
+           ("About Zel Camera Example...", True)],
 }
 ICON, STATUS_LINE, PORTS, RATES, GAIN = 15, 19, 2, 8, 13
 # Long enough for a loaded machine; only ever waited out when it fails.
@@ -145,8 +154,65 @@ def expanded(accessible):
 
 
 def press(keysym_name):
-    keysym = {"Down": 0xFF54, "Escape": 0xFF1B}[keysym_name]
+    keysym = {"Down": 0xFF54, "Escape": 0xFF1B, "Menu": 0xFF67}[keysym_name]
     pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
+
+
+# What the panel told the screen reader: the objects that took the focus,
+# and the menus that came up, as a screen reader learns of a menu.
+focused = []
+menus_shown = []
+
+
+def on_event(event):
+    if not event.detail1:
+        return
+    try:
+        if event.type.startswith("object:state-changed:focused"):
+            focused.append(event.source)
+        elif event.source.getRole() == pyatspi.ROLE_POPUP_MENU:
+            menus_shown.append(event.source)
+    except Exception:  # an object gone since
+        pass
+
+
+def pump_events():
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
+def focused_menu_item():
+    pump_events()
+    for item in reversed(focused):
+        try:
+            if item.getRole() == pyatspi.ROLE_MENU_ITEM:
+                return item
+        except Exception:  # an object gone since
+            pass
+    return None
+
+
+def check_menu(panel, language, connected):
+    """The menu key opens the window's menu, and Down moves into it as a
+    screen reader user does; its items have their names, the settings-file
+    items usable only with a camera connected; Escape closes it."""
+    del focused[:]
+    del menus_shown[:]
+    press("Menu")
+    wait_for(lambda: pump_events() or menus_shown, "the window's menu to come up", panel)
+    press("Down")
+    item = wait_for(focused_menu_item, "a focused item of the window's menu", panel)
+    menu = item.parent
+    items = [(child.name, child.getState().contains(pyatspi.STATE_SENSITIVE))
+             for child in menu if child is not None and child.getRole() == pyatspi.ROLE_MENU_ITEM]
+    want = [(name, usable or connected) for name, usable in MENU_ITEMS[language]]
+    check(items == want, "menu items %s: want %r, got %r"
+          % ("connected" if connected else "at start", want, items))
+    # Down lands on the first item that can be chosen.
+    check(item.name == want[0 if connected else 2][0], "the item Down lands on: " + repr(item.name))
+    press("Escape")
+    wait_for(lambda: not menu.getState().contains(pyatspi.STATE_SHOWING), "the menu to close", panel)
 
 
 def main():
@@ -157,6 +223,8 @@ def main():
     folder = tempfile.mkdtemp(prefix="zelcam-a11y-")
     camera = start_emulator(emulator, folder)
     say_a_screen_reader_runs()
+    pyatspi.Registry.registerEventListener(on_event, "object:state-changed:focused",
+                                           "object:state-changed:showing")
     env = {name: value for name, value in os.environ.items()
            if name not in ("LANGUAGE", "LC_ALL", "LC_MESSAGES")}
     env.update(ZELCAM_COM1=folder + "/COM1", LD_LIBRARY_PATH=standin, XDG_RUNTIME_DIR=folder,
@@ -189,11 +257,15 @@ def main():
         # The port list has the focus at start; Down chooses COM1.
         wait_for(lambda: dialog[PORTS].getState().contains(pyatspi.STATE_FOCUSED),
                  "the focus in the port list", panel)
+        check_menu(panel, language, connected=False)
+        wait_for(lambda: dialog[PORTS].getState().contains(pyatspi.STATE_FOCUSED),
+                 "the focus back in the port list", panel)
         press("Down")
         wait_for(lambda: dialog[ICON].name == icon_name, "the status icon to say " + icon_name, panel)
         check(dialog[STATUS_LINE].name == status_name, "status line " + repr(dialog[STATUS_LINE].name))
         check(dialog[PORTS].name == at_start[PORTS][1],
               "port list after the choice " + repr(dialog[PORTS].name))
+        check_menu(panel, language, connected=True)
 
         press("Escape")
         panel.wait(timeout=DEADLINE_S)
@@ -207,7 +279,7 @@ def main():
         shutil.rmtree(folder, ignore_errors=True)
     if failures:
         sys.exit("%d failures" % len(failures))
-    print("every control named; the status icon and line follow the connection")
+    print("every control named; the status icon and line follow the connection; the menu's items too")
 
 
 if __name__ == "__main__":

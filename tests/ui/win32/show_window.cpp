@@ -1,8 +1,9 @@
 // Shows the Win32 control window connected to a scripted camera that answers
 // like the emulator's ZC-L2048 as it leaves the factory, for a screenshot:
-//   show-window.exe [SECONDS] [about | moved-to=DPI]
-// keeps it up for SECONDS (default 5), with the About box over it, or as
-// it is after a move to a monitor of DPI (WM_DPICHANGED), when asked.
+//   show-window.exe [SECONDS] [about | menu | moved-to=DPI]
+// keeps it up for SECONDS (default 5), with the About box over it, its
+// system menu open (Alt+Space), or as it is after a move to a monitor of
+// DPI (WM_DPICHANGED), when asked.
 #include <windows.h>
 
 #include <cstdlib>
@@ -22,12 +23,20 @@ void CALLBACK OpenAbout(HWND window, UINT, UINT_PTR timer, DWORD) {
   SendMessageW(window, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
 }
 
+void CALLBACK OpenMenu(HWND window, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(window, timer);
+  // Alt+Space, as the keyboard delivers it to the focused control.
+  PostMessageW(GetFocus(), WM_SYSKEYDOWN, VK_SPACE, 0x20390001);
+  PostMessageW(GetFocus(), WM_SYSKEYUP, VK_SPACE, 0xE0390001);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
   const bool about = argc > 2 && std::strcmp(argv[2], "about") == 0;
   const UINT movedTo = argc > 2 && std::strncmp(argv[2], "moved-to=", 9) == 0 ? std::atoi(argv[2] + 9) : 0;
+  const bool menu = argc > 2 && std::strcmp(argv[2], "menu") == 0;
   zelcam::testing::EventLog log;
   zelcam::testing::ScriptedCamera camera(log);
   camera.AnswerLikeAFactoryZcL2048();
@@ -54,6 +63,7 @@ int main(int argc, char** argv) {
   }
   SetTimer(nullptr, 0, static_cast<UINT>(seconds) * 1000, &Quit);
   if (about) SetTimer(window, 1, 300, &OpenAbout);
+  if (menu) SetTimer(window, 2, 300, &OpenMenu);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (IsDialogMessageW(window, &msg)) continue;
