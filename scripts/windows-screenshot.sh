@@ -12,7 +12,7 @@ wine_up
 trap wine_down EXIT
 wine_setup "$PWD/build-win/locale"
 
-shoot() {  # caption output [about]
+shoot() {  # caption output [about | menu]
   # The window of the shot before, with the same caption, gone first.
   for _ in $(seq 100); do
     xdotool search --name "^$1\$" >/dev/null 2>&1 || break
@@ -27,16 +27,25 @@ shoot() {  # caption output [about]
   done
   [ -n "$window" ] || { echo "no window \"$1\"" >&2; exit 1; }
   sleep 1  # the first paint, and the connection
-  import -window "$window" "$2"
+  if [ "${3:-}" = menu ]; then
+    # The system menu is a window of its own over the dialog: the screen
+    # where the dialog stands.
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$2"
+  else
+    import -window "$window" "$2"
+  fi
   kill "$shown" 2>/dev/null || true
   wait "$shown" 2>/dev/null || true
   echo "$2"
 }
 shoot "Zel Camera Example" docs/window-win32-connected.png
 shoot "关于 Zel Camera Example" docs/window-win32-about.png about
+shoot "Zel Camera Example" docs/window-win32-menu.png menu
 export LANG=en_US.UTF-8
 shoot "Zel Camera Example" docs/window-win32-connected-en.png
 shoot "About Zel Camera Example" docs/window-win32-about-en.png about
+shoot "Zel Camera Example" docs/window-win32-menu-en.png menu
 wine_down
 
 # The window on screens of 150 % and 200 %, in Chinese: each DPI in a
