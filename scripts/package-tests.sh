@@ -29,17 +29,25 @@
 #   scripts/package-tests.sh --linux-only     the Debian packages alone
 #   scripts/package-tests.sh --windows-only   the Windows packages alone (the
 #                                             two can run side by side)
+#   scripts/package-tests.sh --windows-part=silent|pages
+#                                             the silent installs or the
+#                                             installer's pages alone, each
+#                                             in a prefix of its own (the
+#                                             two can run side by side, on
+#                                             displays of their own)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-linux_only=false windows_only=false
+linux_only=false windows_only=false windows_parts="silent pages"
 for argument in "$@"; do
   case "$argument" in
     --linux-only) linux_only=true ;;
     --windows-only) windows_only=true ;;
+    --windows-part=silent|--windows-part=pages) windows_only=true windows_parts=${argument#*=} ;;
     *) echo "package-tests.sh: unknown option $argument" >&2; exit 2 ;;
   esac
 done
+windows_part() { [[ " $windows_parts " == *" $1 "* ]]; }
 
 . scripts/ensure-packages.sh
 if $linux_only; then
@@ -55,7 +63,7 @@ arch=$(dpkg --print-architecture)
 scratch="$PWD/build-package-test"
 mkdir -p "$scratch"
 $windows_only || rm -rf "$scratch/root" "$scratch/run"
-$linux_only || rm -rf "$scratch/zip test" "$scratch/wine-prefix"
+windows_part silent && ! $linux_only && rm -rf "$scratch/zip test"
 
 failures=0
 pass() { echo "ok   $*"; }
@@ -244,111 +252,20 @@ if ! $linux_only; then
   # building meanwhile, and two builds of one tree must not overlap.
   [ -f "$drive_panel" ] && [ -f "$drive_installer" ] && [ -f "$version_info" ] && [ -f "$probe_driver" ] ||
     cmake --build build-win --target drive-panel drive-installer print-version-info probe_search >/dev/null
-  # A prefix of its own, as freshly booted: what the installer meets on a
-  # new machine (a copy of the booted template, scripts/wine-env.sh). No
-  # persistent wineserver, so that `wineserver -w` waits for everything a
-  # step started (the uninstaller runs on from a copy).
-  ZELCAM_WINE_PREFIX="$scratch/wine-prefix" . scripts/wine-env.sh
-  wine_prefix_ready
-  drive_c="$WINEPREFIX/drive_c"
-
-  # The zip, into a folder with spaces in its name.
-  folder="$scratch/zip test/Zel Camera Example portable"
-  mkdir -p "$folder"
-  unzip -q "$zip" -d "$folder"
-  top="$folder/zel-camera-example-${version}-win32"
-  zip_files=$(cd "$top" && find . -type f | sort | tr '\n' ' ')
-  expect "the zip holds the exe, zelcam-ctl.exe, the read-me and standin/zelcamera.dll" \
-    test "$zip_files" = "./README.txt ./Zel Camera Example.exe ./standin/zelcamera.dll ./zelcam-ctl.exe "
-  said=$(cd "$top" && wine "$drive_panel" "Zel Camera Example.exe" 2>&1) && status=0 || status=$?
-  wineserver -w
-  expect "the zip's exe runs from a folder with spaces and ends with its window" test "$status" -eq 0
-  expect "the zip's zelcam-ctl.exe --version says $version" \
-    contains "$(wine "$top/zelcam-ctl.exe" --version 2>&1 | tr -d '\r')" "${version//./\\.}"
-  # Version information, from the project's version, on every program and
-  # library shipped, and on the installer.
-  versions_of() { wine "$version_info" "$1" 2>&1 | tr -d '\r' || true; }
-  for file in "Zel Camera Example.exe" zelcam-ctl.exe standin/zelcamera.dll; do
-    expect "the zip's $file carries version information $version" \
-      contains "$(versions_of "$top/$file")" "^file-version: $version_re\$"
-  done
-  said=$(versions_of "$setup")
-  expect "the installer's version information is $version" contains "$said" "^file-version: $version_re\$"
-  expect "the installer's version information describes it" contains "$said" " FileDescription: Zel Camera Example setup\$"
-
-  # Everything under drive C: (but Wine's temporary files) and the
-  # registry's software keys, one line each.
-  snapshot() {
-    (cd "$drive_c" && find . ! -path './users/*/Temp*' ! -path './windows/*' | sort) >"$1.files"
-    local hive
-    : >"$1.registry"
-    for hive in 'HKLM\Software' 'HKCU\Software'; do
-      wine reg export "$hive" "$1.export" /y >/dev/null 2>&1
-      iconv -f UTF-16 -t UTF-8 "$1.export" | tr -d '\r' |
-        awk '/^\[/ { key = $0; print key; next } /^"/ { print key " " $0 }' >>"$1.registry"
-    done
-    sort -o "$1.registry" "$1.registry"
+  # A prefix of its own for each part, as freshly booted: what the
+  # installer meets on a new machine (a copy of the booted template,
+  # scripts/wine-env.sh), with one wineserver for the whole part: a server
+  # started afresh for each step costs seconds. Each step waits for what
+  # it started itself.
+  use_prefix() {
+    ZELCAM_WINE_PREFIX="$1" . scripts/wine-env.sh
+    rm -rf "$WINEPREFIX"
+    wine_up
+    trap wine_down EXIT
+    drive_c="$WINEPREFIX/drive_c"
+    program_dir="$drive_c/Program Files/Zel Camera Example"
+    panel_exe="$program_dir/Zel Camera Example.exe"
   }
-  snapshot "$scratch/before"
-  wine "$setup" /S >/dev/null 2>&1 && status=0 || status=$?
-  wineserver -w
-  expect "the installer runs silently (/S)" test "$status" -eq 0
-  snapshot "$scratch/installed"
-  comm -13 "$scratch/before.files" "$scratch/installed.files" >"$scratch/created.files"
-  comm -13 "$scratch/before.registry" "$scratch/installed.registry" >"$scratch/created.registry"
-  created=$(cat "$scratch/created.files")
-  installed_dir="./Program Files/Zel Camera Example"
-  menu="./ProgramData/Microsoft/Windows/Start Menu/Programs/Zel Camera Example"
-  for path in "$installed_dir/Zel Camera Example.exe" "$installed_dir/zelcam-ctl.exe" \
-              "$installed_dir/README.txt" "$installed_dir/Uninstall.exe" "$menu/Zel Camera Example.lnk"; do
-    expect "the installer created ${path#./}" grep -qxF -- "$path" "$scratch/created.files"
-  done
-  expect "the stand-in is off by default" bash -c '! grep -q "standin" "$1"' _ "$scratch/created.files"
-  expect "the shortcut starts the installed exe, whose icon it shows" \
-    grep -q "Zel Camera Example.exe" "$drive_c/${menu#./}/Zel Camera Example.lnk"
-  uninstall_key='HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zel Camera Example'
-  homepage=$(sed -n 's/^ *HOMEPAGE_URL "\(.*\)")$/\1/p' CMakeLists.txt)
-  for value in '"DisplayName"="Zel Camera Example"' "\"DisplayVersion\"=\"$version\"" \
-               '"Publisher"="Zel Camera Example project"' \
-               '"DisplayIcon"="C:\\Program Files\\Zel Camera Example\\Zel Camera Example.exe"' \
-               '"InstallLocation"="C:\\Program Files\\Zel Camera Example"' \
-               "\"URLInfoAbout\"=\"$homepage\"" \
-               '"UninstallString"="\"C:\\Program Files\\Zel Camera Example\\Uninstall.exe\""'; do
-    expect "Add/Remove Programs lists $value" grep -qxF -- "[$uninstall_key] $value" "$scratch/created.registry"
-  done
-  # The size in kilobytes: what lies in the folder (a kilobyte either way).
-  program_dir="$drive_c/Program Files/Zel Camera Example"
-  estimated=$(grep -F "[$uninstall_key] \"EstimatedSize\"=dword:" "$scratch/created.registry" | sed 's/.*=dword://' || true)
-  installed_kb=$(find "$program_dir" -type f -printf '%s\n' | awk '{ sum += $1 } END { print int(sum / 1024) }')
-  expect "Add/Remove Programs lists the size, ${installed_kb} KB" \
-    test -n "$estimated" -a "$(( 16#${estimated:-0} - installed_kb ))" -ge -1 -a "$(( 16#${estimated:-0} - installed_kb ))" -le 1
-
-  for file in "Zel Camera Example.exe" zelcam-ctl.exe; do
-    expect "the installed $file carries version information $version" \
-      contains "$(versions_of "$program_dir/$file")" "^file-version: $version_re\$"
-  done
-
-  # The installed programs against a scripted driver beside them.
-  cp "$probe_driver" "$program_dir/zelcamera.dll"
-  said=$(wine "$drive_panel" 'C:\Program Files\Zel Camera Example\Zel Camera Example.exe' COM1 2>&1 | tr -d '\r') &&
-    status=0 || status=$?
-  expect "the installed exe connects on COM1 to the scripted driver" contains "$said" '^status: PROBE$'
-  expect "the installed exe ends with its window" test "$status" -eq 0
-  shown=$(wine "$program_dir/zelcam-ctl.exe" COM1 show 2>&1 | tr -d '\r') || true
-  expect "the installed zelcam-ctl.exe shows that camera" contains "$shown" '^camera +PROBE on COM1 '
-  wineserver -w
-  rm "$program_dir/zelcamera.dll"
-
-  # The installation while its panel runs. The installed exe is changed
-  # first (bytes after its end, which Windows ignores), so that one that is
-  # replaced shows.
-  contents() {  # the installation's files with their checksums, and its keys
-    (cd "$program_dir" && find . -type f -print0 | sort -z | xargs -0 sha256sum)
-    wine reg query "$(sed 's/^HKEY_LOCAL_MACHINE/HKLM/' <<<"$uninstall_key")" /s 2>&1 | tr -d '\r'
-  }
-  panel_exe="$program_dir/Zel Camera Example.exe"
-  installed_panel=$(sha256sum <"$panel_exe")
-  printf 'changed after the installation\n' >>"$panel_exe"
   panel_window() { xdotool search --name '^Zel Camera Example$' >/dev/null 2>&1; }
   start_panel() {
     (cd "$program_dir" && exec wine "Zel Camera Example.exe" >/dev/null 2>&1) &
@@ -356,104 +273,213 @@ if ! $linux_only; then
     wait_for panel_window
   }
   close_panel() {
-    wine taskkill /IM "Zel Camera Example.exe" >/dev/null 2>&1 || true
+    wine taskkill /F /IM "Zel Camera Example.exe" >/dev/null 2>&1 || true
     wait "$panel_job" 2>/dev/null || true
   }
-  # An uninstall whose exit code is its own: in place (_?=, the folder
-  # unquoted), as a batch file gives it on the command line.
-  printf '@"C:\\Program Files\\Zel Camera Example\\Uninstall.exe" /S _?=C:\\Program Files\\Zel Camera Example\r\n@exit /b %%errorlevel%%\r\n' \
-    >"$drive_c/uninstall-in-place.bat"
-  uninstall_in_place() { wine cmd /c 'C:\uninstall-in-place.bat' >/dev/null 2>&1; }
-  expect "the changed panel starts" start_panel
-  before=$(contents)
-  wine "$setup" /S >/dev/null 2>&1 && status=0 || status=$?
-  expect "a silent install over the running panel exits 3" test "$status" -eq 3
-  expect "a silent install over the running panel changes nothing" test "$(contents)" = "$before"
-  uninstall_in_place && status=0 || status=$?
-  expect "a silent uninstall of the running panel exits 3" test "$status" -eq 3
-  expect "a silent uninstall of the running panel removes nothing" test "$(contents)" = "$before"
-  close_panel
-  wine "$setup" /S >/dev/null 2>&1 && status=0 || status=$?
-  wineserver -w
-  expect "a silent install once the panel has ended works" test "$status" -eq 0
-  expect "a silent install once the panel has ended replaces the exe" \
-    test "$(sha256sum <"$panel_exe")" = "$installed_panel"
 
-  # A newer version installed: a silent install of this one keeps it.
-  uninstall_reg_key=$(sed 's/^HKEY_LOCAL_MACHINE/HKLM/' <<<"$uninstall_key")
-  wine reg add "$uninstall_reg_key" /v DisplayVersion /d 99.0.0.0 /f >/dev/null 2>&1
-  printf 'changed after the installation\n' >>"$panel_exe"
-  before=$(contents)
-  wine "$setup" /S >/dev/null 2>&1 && status=0 || status=$?
-  wineserver -w
-  expect "a silent downgrade exits 4" test "$status" -eq 4
-  expect "a silent downgrade changes nothing" test "$(contents)" = "$before"
-  wine "$setup" /S /ALLOWDOWNGRADE >/dev/null 2>&1 && status=0 || status=$?
-  wineserver -w
-  expect "a silent downgrade with /ALLOWDOWNGRADE works" test "$status" -eq 0
-  expect "a silent downgrade with /ALLOWDOWNGRADE installs this version" \
-    contains "$(contents)" "DisplayVersion +REG_SZ +$version_re\$"
-  expect "a silent downgrade with /ALLOWDOWNGRADE replaces the exe" \
-    test "$(sha256sum <"$panel_exe")" = "$installed_panel"
+  if windows_part silent; then
+    use_prefix "$scratch/wine-prefix"
 
-  wine "$program_dir/Uninstall.exe" /S >/dev/null 2>&1 && status=0 || status=$?
-  wineserver -w
-  expect "the uninstaller runs silently (/S)" test "$status" -eq 0
-  snapshot "$scratch/uninstalled"
-  left=$(comm -12 "$scratch/created.files" "$scratch/uninstalled.files")
-  expect "the uninstall leaves none of the files and shortcuts it created" test -z "$left"
-  [ -z "$left" ] || sed 's/^/     left: /' <<<"$left"
-  left=$(comm -12 "$scratch/created.registry" "$scratch/uninstalled.registry")
-  expect "the uninstall leaves none of the registry keys and values it created" test -z "$left"
-  [ -z "$left" ] || sed 's/^/     left: /' <<<"$left"
-  taken=$(comm -23 "$scratch/before.files" "$scratch/uninstalled.files")
-  expect "the uninstall takes no file that was there before" test -z "$taken"
-  [ -z "$taken" ] || sed 's/^/     taken: /' <<<"$taken"
+    # The zip, into a folder with spaces in its name.
+    folder="$scratch/zip test/Zel Camera Example portable"
+    mkdir -p "$folder"
+    unzip -q "$zip" -d "$folder"
+    top="$folder/zel-camera-example-${version}-win32"
+    zip_files=$(cd "$top" && find . -type f | sort | tr '\n' ' ')
+    expect "the zip holds the exe, zelcam-ctl.exe, the read-me and standin/zelcamera.dll" \
+      test "$zip_files" = "./README.txt ./Zel Camera Example.exe ./standin/zelcamera.dll ./zelcam-ctl.exe "
+    said=$(cd "$top" && wine "$drive_panel" "Zel Camera Example.exe" 2>&1) && status=0 || status=$?
+    expect "the zip's exe runs from a folder with spaces and ends with its window" test "$status" -eq 0
+    expect "the zip's zelcam-ctl.exe --version says $version" \
+      contains "$(wine "$top/zelcam-ctl.exe" --version 2>&1 | tr -d '\r')" "${version//./\\.}"
+    # Version information, from the project's version, on every program and
+    # library shipped, and on the installer.
+    versions_of() { wine "$version_info" "$1" 2>&1 | tr -d '\r' || true; }
+    for file in "Zel Camera Example.exe" zelcam-ctl.exe standin/zelcamera.dll; do
+      expect "the zip's $file carries version information $version" \
+        contains "$(versions_of "$top/$file")" "^file-version: $version_re\$"
+    done
+    said=$(versions_of "$setup")
+    expect "the installer's version information is $version" contains "$said" "^file-version: $version_re\$"
+    expect "the installer's version information describes it" contains "$said" " FileDescription: Zel Camera Example setup\$"
 
-  # The installer as a user goes through it, in the language of an English
-  # Windows and of a Chinese one (Wine's follows the locale).
-  drive() {  # drive LOCALE OPTION... PROGRAM ARGUMENT...: its pages, printed
-    local locale=$1; shift
-    LANG=$locale LC_ALL=$locale LOCPATH="$PWD/build-win/locale" wine "$drive_installer" "$@" 2>&1 | tr -d '\r' || true
-  }
-  license_line=$(sed -n 's/^ \(All rights reserved[^.]*\)\..*/\1/p' packaging/copyright)
-  said=$(drive C.UTF-8 --stop-at="Stand-in driver" "$setup")
-  expect "the English installer shows the project's licence" contains "$said" "^  text: .*${license_line}"
-  expect "the English installer shows no placeholder licence" bash -c '! grep -qi "cpack\|no license provided" <<<"$1"' _ "$said"
-  expect "the English installer names the panel in English" \
-    contains "$said" "^  item: Zel Camera Example panel = The control panel and zelcam-ctl"
-  expect "the English installer names the stand-in in English" \
-    contains "$said" "^  item: Stand-in driver = A stand-in for the camera maker's driver"
-  expect "the English installer, cancelled, installed nothing" test ! -e "$program_dir"
-  said=$(drive zh_CN.UTF-8 "$setup")
-  expect "the Chinese installer shows the project's licence" contains "$said" "^  text: .*${license_line}"
-  expect "the Chinese installer names the panel in Chinese" \
-    contains "$said" "^  item: Zel Camera Example 控制面板 = 控制面板，以及在命令行中完成同样操作的 zelcam-ctl。"
-  expect "the Chinese installer names the stand-in in Chinese" contains "$said" "^  item: 替身驱动 = 摄像机厂商驱动的替身"
-  expect "the finish page offers to run the panel, checked" contains "$said" "^  check: \[x\] 运行 Zel Camera Example"
-  expect "the Chinese installer installs" contains "$said" "^exit: 0$"
-  # The panel running: asked to close it, Retry once it has ended.
-  start_panel
-  drive zh_CN.UTF-8 --answer=retry "$setup" >"$scratch/retry.out" &
-  driven=$!
-  # Closed once the installer has asked (after its pages: a minute at most).
-  for _ in $(seq 600); do grep -q '^box:' "$scratch/retry.out" && break; sleep 0.1; done
-  close_panel
-  wait "$driven" || true
-  said=$(cat "$scratch/retry.out")
-  expect "an install while the panel runs asks to close it" \
-    contains "$said" "^box: Zel Camera Example 或 zelcam-ctl.exe 正在从 C:\\\\Program Files\\\\Zel Camera Example 运行。"
-  expect "an install while the panel runs goes on after Retry once it has ended" contains "$said" "^exit: 0$"
-  start_panel
-  said=$(drive C.UTF-8 --answer=cancel "$program_dir/Uninstall.exe" '_?=C:\Program Files\Zel Camera Example')
-  expect "an uninstall while the panel runs asks to close it" contains "$said" "^box: Zel Camera Example or zelcam-ctl.exe is running"
-  expect "an uninstall cancelled then exits 1 and removes nothing" \
-    test "$(grep '^exit:' <<<"$said")" = "exit: 1" -a -f "$panel_exe"
-  close_panel
-  said=$(drive C.UTF-8 "$program_dir/Uninstall.exe" '_?=C:\Program Files\Zel Camera Example')
-  expect "the interactive uninstall works" contains "$said" "^exit: 0$"
-  expect "the interactive uninstall removes the panel" test ! -e "$panel_exe"
-  wineserver -k
+    # Everything under drive C: (but Wine's temporary files) and the
+    # registry's software keys, one line each.
+    snapshot() {
+      (cd "$drive_c" && find . ! -path './users/*/Temp*' ! -path './windows/*' | sort) >"$1.files"
+      local hive
+      : >"$1.registry"
+      for hive in 'HKLM\Software' 'HKCU\Software'; do
+        wine reg export "$hive" "$1.export" /y >/dev/null 2>&1
+        iconv -f UTF-16 -t UTF-8 "$1.export" | tr -d '\r' |
+          awk '/^\[/ { key = $0; print key; next } /^"/ { print key " " $0 }' >>"$1.registry"
+      done
+      sort -o "$1.registry" "$1.registry"
+    }
+    snapshot "$scratch/before"
+    wine "$setup" /S >/dev/null 2>&1 && status=0 || status=$?
+    expect "the installer runs silently (/S)" test "$status" -eq 0
+    snapshot "$scratch/installed"
+    comm -13 "$scratch/before.files" "$scratch/installed.files" >"$scratch/created.files"
+    comm -13 "$scratch/before.registry" "$scratch/installed.registry" >"$scratch/created.registry"
+    created=$(cat "$scratch/created.files")
+    installed_dir="./Program Files/Zel Camera Example"
+    menu="./ProgramData/Microsoft/Windows/Start Menu/Programs/Zel Camera Example"
+    for path in "$installed_dir/Zel Camera Example.exe" "$installed_dir/zelcam-ctl.exe" \
+                "$installed_dir/README.txt" "$installed_dir/Uninstall.exe" "$menu/Zel Camera Example.lnk"; do
+      expect "the installer created ${path#./}" grep -qxF -- "$path" "$scratch/created.files"
+    done
+    expect "the stand-in is off by default" bash -c '! grep -q "standin" "$1"' _ "$scratch/created.files"
+    expect "the shortcut starts the installed exe, whose icon it shows" \
+      grep -q "Zel Camera Example.exe" "$drive_c/${menu#./}/Zel Camera Example.lnk"
+    uninstall_key='HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zel Camera Example'
+    homepage=$(sed -n 's/^ *HOMEPAGE_URL "\(.*\)")$/\1/p' CMakeLists.txt)
+    for value in '"DisplayName"="Zel Camera Example"' "\"DisplayVersion\"=\"$version\"" \
+                 '"Publisher"="Zel Camera Example project"' \
+                 '"DisplayIcon"="C:\\Program Files\\Zel Camera Example\\Zel Camera Example.exe"' \
+                 '"InstallLocation"="C:\\Program Files\\Zel Camera Example"' \
+                 "\"URLInfoAbout\"=\"$homepage\"" \
+                 '"UninstallString"="\"C:\\Program Files\\Zel Camera Example\\Uninstall.exe\""'; do
+      expect "Add/Remove Programs lists $value" grep -qxF -- "[$uninstall_key] $value" "$scratch/created.registry"
+    done
+    # The size in kilobytes: what lies in the folder (a kilobyte either way).
+    estimated=$(grep -F "[$uninstall_key] \"EstimatedSize\"=dword:" "$scratch/created.registry" | sed 's/.*=dword://' || true)
+    installed_kb=$(find "$program_dir" -type f -printf '%s\n' | awk '{ sum += $1 } END { print int(sum / 1024) }')
+    expect "Add/Remove Programs lists the size, ${installed_kb} KB" \
+      test -n "$estimated" -a "$(( 16#${estimated:-0} - installed_kb ))" -ge -1 -a "$(( 16#${estimated:-0} - installed_kb ))" -le 1
+
+    for file in "Zel Camera Example.exe" zelcam-ctl.exe; do
+      expect "the installed $file carries version information $version" \
+        contains "$(versions_of "$program_dir/$file")" "^file-version: $version_re\$"
+    done
+
+    # The installed programs against a scripted driver beside them.
+    cp "$probe_driver" "$program_dir/zelcamera.dll"
+    said=$(wine "$drive_panel" 'C:\Program Files\Zel Camera Example\Zel Camera Example.exe' COM1 2>&1 | tr -d '\r') &&
+      status=0 || status=$?
+    expect "the installed exe connects on COM1 to the scripted driver" contains "$said" '^status: PROBE$'
+    expect "the installed exe ends with its window" test "$status" -eq 0
+    shown=$(wine "$program_dir/zelcam-ctl.exe" COM1 show 2>&1 | tr -d '\r') || true
+    expect "the installed zelcam-ctl.exe shows that camera" contains "$shown" '^camera +PROBE on COM1 '
+    rm "$program_dir/zelcamera.dll"
+
+    # The installation while its panel runs. The installed exe is changed
+    # first (bytes after its end, which Windows ignores), so that one that is
+    # replaced shows.
+    contents() {  # the installation's files with their checksums, and its keys
+      (cd "$program_dir" && find . -type f -print0 | sort -z | xargs -0 sha256sum)
+      wine reg query "$(sed 's/^HKEY_LOCAL_MACHINE/HKLM/' <<<"$uninstall_key")" /s 2>&1 | tr -d '\r'
+    }
+    installed_panel=$(sha256sum <"$panel_exe")
+    printf 'changed after the installation\n' >>"$panel_exe"
+    # An uninstall whose exit code is its own: in place (_?=, the folder
+    # unquoted), as a batch file gives it on the command line.
+    printf '@"C:\\Program Files\\Zel Camera Example\\Uninstall.exe" /S _?=C:\\Program Files\\Zel Camera Example\r\n@exit /b %%errorlevel%%\r\n' \
+      >"$drive_c/uninstall-in-place.bat"
+    uninstall_in_place() { wine cmd /c 'C:\uninstall-in-place.bat' >/dev/null 2>&1; }
+    expect "the changed panel starts" start_panel
+    before=$(contents)
+    wine "$setup" /S >/dev/null 2>&1 && status=0 || status=$?
+    expect "a silent install over the running panel exits 3" test "$status" -eq 3
+    expect "a silent install over the running panel changes nothing" test "$(contents)" = "$before"
+    uninstall_in_place && status=0 || status=$?
+    expect "a silent uninstall of the running panel exits 3" test "$status" -eq 3
+    expect "a silent uninstall of the running panel removes nothing" test "$(contents)" = "$before"
+    close_panel
+    wine "$setup" /S >/dev/null 2>&1 && status=0 || status=$?
+    expect "a silent install once the panel has ended works" test "$status" -eq 0
+    expect "a silent install once the panel has ended replaces the exe" \
+      test "$(sha256sum <"$panel_exe")" = "$installed_panel"
+
+    # A newer version installed: a silent install of this one keeps it.
+    uninstall_reg_key=$(sed 's/^HKEY_LOCAL_MACHINE/HKLM/' <<<"$uninstall_key")
+    wine reg add "$uninstall_reg_key" /v DisplayVersion /d 99.0.0.0 /f >/dev/null 2>&1
+    printf 'changed after the installation\n' >>"$panel_exe"
+    before=$(contents)
+    wine "$setup" /S >/dev/null 2>&1 && status=0 || status=$?
+    expect "a silent downgrade exits 4" test "$status" -eq 4
+    expect "a silent downgrade changes nothing" test "$(contents)" = "$before"
+    wine "$setup" /S /ALLOWDOWNGRADE >/dev/null 2>&1 && status=0 || status=$?
+    expect "a silent downgrade with /ALLOWDOWNGRADE works" test "$status" -eq 0
+    expect "a silent downgrade with /ALLOWDOWNGRADE installs this version" \
+      contains "$(contents)" "DisplayVersion +REG_SZ +$version_re\$"
+    expect "a silent downgrade with /ALLOWDOWNGRADE replaces the exe" \
+      test "$(sha256sum <"$panel_exe")" = "$installed_panel"
+
+    # As a user runs it: it goes on from a copy of itself and returns at
+    # once; done when the folder and the uninstall entry are gone.
+    wine "$program_dir/Uninstall.exe" /S >/dev/null 2>&1 && status=0 || status=$?
+    expect "the uninstaller runs silently (/S)" test "$status" -eq 0
+    uninstalled() { [ ! -e "$program_dir" ] && ! wine reg query "$uninstall_reg_key" >/dev/null 2>&1; }
+    wait_for uninstalled || true
+    snapshot "$scratch/uninstalled"
+    left=$(comm -12 "$scratch/created.files" "$scratch/uninstalled.files")
+    expect "the uninstall leaves none of the files and shortcuts it created" test -z "$left"
+    [ -z "$left" ] || sed 's/^/     left: /' <<<"$left"
+    left=$(comm -12 "$scratch/created.registry" "$scratch/uninstalled.registry")
+    expect "the uninstall leaves none of the registry keys and values it created" test -z "$left"
+    [ -z "$left" ] || sed 's/^/     left: /' <<<"$left"
+    taken=$(comm -23 "$scratch/before.files" "$scratch/uninstalled.files")
+    expect "the uninstall takes no file that was there before" test -z "$taken"
+    [ -z "$taken" ] || sed 's/^/     taken: /' <<<"$taken"
+
+    wine_down
+  fi
+
+  if windows_part pages; then
+    use_prefix "$scratch/wine-prefix-pages"
+    # The installer as a user goes through it, in the language of an English
+    # Windows and of a Chinese one (Wine's follows the locale).
+    # Its pages, into a file as they come (a check may wait for a line while
+    # the installer still runs): a file, not a pipe, which a program the
+    # installer started would hold open past the installer's end.
+    drive_into() {  # drive_into FILE LOCALE OPTION... PROGRAM ARGUMENT...
+      local file=$1 locale=$2; shift 2
+      LANG=$locale LC_ALL=$locale LOCPATH="$PWD/build-win/locale" wine "$drive_installer" "$@" >"$file" 2>&1 || true
+    }
+    drive() {  # drive LOCALE OPTION... PROGRAM ARGUMENT...: its pages, printed
+      drive_into "$scratch/pages.out" "$@"
+      sed 's/\r$//' "$scratch/pages.out"
+    }
+    license_line=$(sed -n 's/^ \(All rights reserved[^.]*\)\..*/\1/p' packaging/copyright)
+    said=$(drive C.UTF-8 --stop-at="Stand-in driver" "$setup")
+    expect "the English installer shows the project's licence" contains "$said" "^  text: .*${license_line}"
+    expect "the English installer shows no placeholder licence" bash -c '! grep -qi "cpack\|no license provided" <<<"$1"' _ "$said"
+    expect "the English installer names the panel in English" \
+      contains "$said" "^  item: Zel Camera Example panel = The control panel and zelcam-ctl"
+    expect "the English installer names the stand-in in English" \
+      contains "$said" "^  item: Stand-in driver = A stand-in for the camera maker's driver"
+    expect "the English installer, cancelled, installed nothing" test ! -e "$program_dir"
+    said=$(drive zh_CN.UTF-8 "$setup")
+    expect "the Chinese installer shows the project's licence" contains "$said" "^  text: .*${license_line}"
+    expect "the Chinese installer names the panel in Chinese" \
+      contains "$said" "^  item: Zel Camera Example 控制面板 = 控制面板，以及在命令行中完成同样操作的 zelcam-ctl。"
+    expect "the Chinese installer names the stand-in in Chinese" contains "$said" "^  item: 替身驱动 = 摄像机厂商驱动的替身"
+    expect "the finish page offers to run the panel, checked" contains "$said" "^  check: \[x\] 运行 Zel Camera Example"
+    expect "the Chinese installer installs" contains "$said" "^exit: 0$"
+    # The panel running: asked to close it, Retry once it has ended.
+    start_panel
+    drive_into "$scratch/retry.out" zh_CN.UTF-8 --answer=retry "$setup" &
+    driven=$!
+    # Closed once the installer has asked (after its pages: a minute at most).
+    for _ in $(seq 600); do grep -q '^box:' "$scratch/retry.out" && break; sleep 0.1; done
+    close_panel
+    wait "$driven" || true
+    said=$(sed 's/\r$//' "$scratch/retry.out")
+    expect "an install while the panel runs asks to close it" \
+      contains "$said" "^box: Zel Camera Example 或 zelcam-ctl.exe 正在从 C:\\\\Program Files\\\\Zel Camera Example 运行。"
+    expect "an install while the panel runs goes on after Retry once it has ended" contains "$said" "^exit: 0$"
+    start_panel
+    said=$(drive C.UTF-8 --answer=cancel "$program_dir/Uninstall.exe" '_?=C:\Program Files\Zel Camera Example')
+    expect "an uninstall while the panel runs asks to close it" contains "$said" "^box: Zel Camera Example or zelcam-ctl.exe is running"
+    expect "an uninstall cancelled then exits 1 and removes nothing" \
+      test "$(grep '^exit:' <<<"$said")" = "exit: 1" -a -f "$panel_exe"
+    close_panel
+    said=$(drive C.UTF-8 "$program_dir/Uninstall.exe" '_?=C:\Program Files\Zel Camera Example')
+    expect "the interactive uninstall works" contains "$said" "^exit: 0$"
+    expect "the interactive uninstall removes the panel" test ! -e "$panel_exe"
+    wine_down
+  fi
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -23,7 +23,7 @@ test_jobs := $(shell nproc 2>/dev/null || echo 2)
 ctest = ctest --preset $(1) --parallel $(test_jobs)
 
 linux_stages := asan-build asan-tests fuzz build tests deb-packages deb-tests packages-checked
-windows_stages := wine-prefix win-tools win-build win-tests win-packages winpkg-tests
+windows_stages := wine-prefix win-tools win-build win-tests win-packages winpkg-tests winpkg-pages
 stages := $(linux_stages) $(if $(NATIVE_ONLY),,$(windows_stages))
 .PHONY: all list $(linux_stages) $(windows_stages)
 all: $(stages)
@@ -62,8 +62,9 @@ win-tests: win-build build
 	@$(stage) $@ scripts/virtual-display.sh scripts/windows-tests.sh
 
 # dist/: the packages (./package.sh), the Debian and the Windows ones built
-# side by side and each checked end to end (scripts/package-tests.sh); all
-# four are skipped when the tree's content is that of their last pass
+# side by side and each checked end to end (scripts/package-tests.sh: the
+# Windows installer's silent runs and its pages side by side, each in a
+# Wine prefix of its own); all of them are skipped when the tree's content is that of their last pass
 # together (packages-checked).
 packages_stamp := build/.packages-checked
 unchanged = . scripts/tree-state.sh && stamp_matches $(packages_stamp) && \
@@ -75,6 +76,8 @@ deb-tests: deb-packages
 win-packages:
 	+@$(stage) $@ bash -c '$(unchanged) || ZELCAM_WINE_PREFIX=$$PWD/build/wine-prefix-package $(build) scripts/virtual-display.sh ./package.sh --windows-only'
 winpkg-tests: win-packages win-tools
-	@$(stage) $@ bash -c '$(unchanged) || scripts/virtual-display.sh scripts/package-tests.sh --windows-only'
-packages-checked: deb-tests $(if $(NATIVE_ONLY),,winpkg-tests)
+	@$(stage) $@ bash -c '$(unchanged) || scripts/virtual-display.sh scripts/package-tests.sh --windows-part=silent'
+winpkg-pages: win-packages win-tools
+	@$(stage) $@ bash -c '$(unchanged) || scripts/virtual-display.sh scripts/package-tests.sh --windows-part=pages'
+packages-checked: deb-tests $(if $(NATIVE_ONLY),,winpkg-tests winpkg-pages)
 	@$(stage) $@ bash -c '. scripts/tree-state.sh && stamp_write $(packages_stamp)'

@@ -11,7 +11,7 @@
 # More in docs/windows.md.
 zelcam_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX="${ZELCAM_WINE_PREFIX:-$zelcam_root/build/wine-prefix}" WINEARCH=win32 WINEDEBUG=-all \
-       WINEDLLOVERRIDES="mscoree,mshtml="
+       WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine_template=$zelcam_root/build/wine-template
 
 # The booted template, once: the first caller boots it while the others
