@@ -48,9 +48,11 @@ wine_up() {
   # started by the first program, hold CTest's output pipe for seconds
   # after every test.
   wineserver -p >/dev/null 2>&1 || true
-  # Wine's services, started here and not by the first program a test runs:
-  # they would hold that test's output pipe (and CTest with it) open.
+  # Wine's services and the desktop's own process, started here and not by
+  # the first program a test runs: they would hold that test's output pipe
+  # (and CTest with it) open until the last window of the run had gone.
   wineboot >/dev/null 2>&1 || true
+  setsid wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
 }
 
 # Whether wine_setup has run for this prefix.

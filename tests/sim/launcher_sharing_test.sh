@@ -6,7 +6,7 @@
 # place a program that reads a camera over and over.
 #   launcher_sharing_test.sh CASE LAUNCHER ZELCAM_SIM LIBZELCAMERA ZELCAM_CTL BINDIR LIBDIR LIBEXECDIR
 # CASE: folders, sharing, kills (kill -9 at random moments) or race (100
-# rounds of two launchers at once).
+# rounds of two launchers at once; $ZELCAM_RACE_ROUNDS sets another count).
 # Run as root, the folder cases also run as nobody and put another user's
 # (id 65533) folders in the way; otherwise those say they were skipped.
 set -euo pipefail
@@ -408,7 +408,7 @@ run_kills() {
 # both run at once. Both read, from one and the same emulator, and once
 # both launchers have returned it has ended.
 run_race() {
-  local rounds=100 round ok=0 world="$scratch/race"
+  local rounds=${ZELCAM_RACE_ROUNDS:-100} round ok=0 world="$scratch/race"
   make_world "$world" "$me"
   for round in $(seq "$rounds"); do
     rm -f "$world"/barrier.*
