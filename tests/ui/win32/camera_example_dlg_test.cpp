@@ -1285,9 +1285,12 @@ TEST_P(Win32Tip, ShowsWhenThePointerRestsOnTheFieldWithinThePanelsWidth) {
   HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(tips, WM_GETFONT, 0, 0)));
   TEXTMETRICW metrics = {};
   GetTextMetricsW(dc, &metrics);
+  wchar_t face[LF_FACESIZE] = L"";
+  GetTextFaceW(dc, LF_FACESIZE, face);
   SelectObject(dc, old);
   ReleaseDC(tips, dc);
-  EXPECT_GE(tip.bottom - tip.top, 2 * metrics.tmHeight) << "the tip is one line";
+  EXPECT_GE(tip.bottom - tip.top, 2 * metrics.tmHeight)
+      << "the tip is one line, in " << static_cast<const wchar_t*>(face);
   MovePointerTo(CentreOf(Control(IDC_STATUS_TEXT)));
   Pump();
 }
