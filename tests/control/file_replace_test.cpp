@@ -112,7 +112,9 @@ TEST_F(FileReplace, ThroughSymbolicLinksTheFileTheyEndAtIsReplaced) {
   ASSERT_EQ(chmod(target.c_str(), 0640), 0);
   // A relative link to a link in another folder, to the file.
   ASSERT_EQ(symlink(target.c_str(), (elsewhere / "current.json").c_str()), 0);
-  const std::string relative = "../" + elsewhere.path().substr(5) + "/current.json";
+  // (Both temporary folders are in one parent.)
+  const std::string relative =
+      "../" + elsewhere.path().substr(elsewhere.path().rfind('/') + 1) + "/current.json";
   ASSERT_EQ(symlink(relative.c_str(), (folder / "line.json").c_str()), 0);
   EXPECT_TRUE(Replace(folder / "line.json", "new\n", problem)) << DescribeFileProblem(problem);
   EXPECT_EQ(Read(target), "new\n");

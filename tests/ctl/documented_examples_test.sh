@@ -6,7 +6,9 @@
 #   documented_examples_test.sh ZELCAM_CTL ZELCAM_SIM STANDIN_FOLDER SOURCE_DIR
 set -euo pipefail
 ctl=$(realpath "$1") sim=$(realpath "$2") standin=$(realpath "$3") source=$(realpath "$4")
-work=$(mktemp -d)
+# In memory where there is one: a store's sync to a busy disk can outlast
+# the driver's reply deadline.
+work=$(mktemp -d -p "$([ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")")
 emulator=
 stop_emulator() {
   if [ -n "$emulator" ]; then kill "$emulator" 2>/dev/null || true; wait "$emulator" 2>/dev/null || true; fi

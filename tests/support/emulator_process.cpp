@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 namespace zelcam::testing {
 
@@ -100,8 +101,14 @@ void EmulatorProcess::Stop(int signal) {
 }
 
 TemporaryFolder::TemporaryFolder() {
-  char pattern[] = "/tmp/zelcam-test-XXXXXX";
-  if (mkdtemp(pattern) != nullptr) path_ = pattern;
+  // In memory where the machine has it: the emulator's store syncs its
+  // file and folder to disk, and a disk that other programs keep writing
+  // to (a build beside the tests) has held that for half a second, past
+  // the driver's reply deadline. The tests that time a store give the
+  // emulator a write time of its own.
+  const char* base = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
+  std::string pattern = std::string(base) + "/zelcam-test-XXXXXX";
+  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
 }
 
 TemporaryFolder::~TemporaryFolder() {
