@@ -1,7 +1,24 @@
-// Win32 serial line with overlapped I/O: a read waits for EV_RXCHAR and
-// takes what ClearCommError reports queued, so it returns as soon as reply
-// bytes are there; every deadline is kept by a wait, never by the driver's
-// interpretation of COMMTIMEOUTS.
+// Win32 serial line on a synchronous handle. A read is a blocking ReadFile
+// of one byte under a total timeout alone (no interval timeout), which by
+// the serial API's definition ends when that byte is there or the timeout
+// has run out; then one ReadFile of what ClearCommError reports queued
+// behind it, which is there already and returns at once. So a reply is
+// taken the moment its first byte arrives, at two or three requests to the
+// serial driver a read.
+//
+// Why this form: overlapped I/O waiting for EV_RXCHAR costs a dozen driver
+// requests a read (events, waits, completions), and under Wine
+// WaitCommEvent on a quiet line polls it from a thread of its own every
+// millisecond; that made a gain set several times a bare round trip. The
+// usual "return at the first byte" timeouts (MAXDWORD, MAXDWORD and a
+// constant) Wine 8 does not honour: its read then waits the whole constant.
+// Nothing here needs overlapped I/O: one call at a time uses a port.
+//
+// Each blocking read waits at most kSliceMs, or what is left of the
+// deadline, and the clock is read again after each: the deadline is this
+// side's, whatever the driver makes of a timeout. The timeouts are set again
+// only when the slice changes, so a reply within the first slice costs no
+// SetCommTimeouts at all.
 #include <windows.h>
 
 #include <algorithm>
@@ -16,28 +33,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// An event for one overlapped operation at a time.
-class Overlapped {
- public:
-  Overlapped() { overlapped_.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr); }
-  ~Overlapped() {
-    if (overlapped_.hEvent != nullptr) CloseHandle(overlapped_.hEvent);
-  }
-  Overlapped(const Overlapped&) = delete;
-  Overlapped& operator=(const Overlapped&) = delete;
-  bool ok() const { return overlapped_.hEvent != nullptr; }
-  OVERLAPPED* Fresh() {
-    const HANDLE event = overlapped_.hEvent;
-    overlapped_ = OVERLAPPED{};
-    overlapped_.hEvent = event;
-    ResetEvent(event);
-    return &overlapped_;
-  }
-  HANDLE event() const { return overlapped_.hEvent; }
-
- private:
-  OVERLAPPED overlapped_{};
-};
+constexpr DWORD kSliceMs = 50;
 
 // A device's claim among the programs that use this driver: a named object
 // that lives while a handle to it is open, so the claim ends with the port
@@ -80,27 +76,25 @@ DWORD MillisecondsLeft(Clock::time_point deadline) {
 
 class Win32SerialPort final : public SerialPort {
  public:
-  Win32SerialPort(HANDLE handle, std::unique_ptr<DeviceClaim> claim)
-      : handle_(handle), claim_(std::move(claim)) {}
-  ~Win32SerialPort() override {
-    CancelIo(handle_);
-    CloseHandle(handle_);
-  }
+  Win32SerialPort(HANDLE handle, std::unique_ptr<DeviceClaim> claim, const COMMTIMEOUTS& timeouts)
+      : handle_(handle), claim_(std::move(claim)), timeouts_(timeouts) {}
+  ~Win32SerialPort() override { CloseHandle(handle_); }
   Win32SerialPort(const Win32SerialPort&) = delete;
   Win32SerialPort& operator=(const Win32SerialPort&) = delete;
-  bool ok() const { return io_.ok() && wait_.ok(); }
 
   SerialResult Write(const uint8_t* data, std::size_t length, int timeoutMs) override {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (length > 0) {
+      const DWORD left = MillisecondsLeft(deadline);
+      if (left == 0) return SerialResult::Timeout;
+      // A write's timeout is the time left; the driver ends a write that
+      // cannot finish in it with what it wrote.
+      if (!SetTimeouts(timeouts_.ReadTotalTimeoutConstant, left)) return SerialResult::Failed;
       DWORD written = 0;
-      OVERLAPPED* overlapped = io_.Fresh();
-      const BOOL started = WriteFile(handle_, data, static_cast<DWORD>(length), nullptr, overlapped);
-      const SerialResult result = Finish(started, overlapped, deadline, written);
-      if (result != SerialResult::Ok) return result;
+      if (!WriteFile(handle_, data, static_cast<DWORD>(length), &written, nullptr))
+        return SerialResult::Failed;
       data += written;
       length -= written;
-      if (written == 0 && MillisecondsLeft(deadline) == 0) return SerialResult::Timeout;
     }
     return SerialResult::Ok;
   }
@@ -108,71 +102,57 @@ class Win32SerialPort final : public SerialPort {
   SerialResult Read(uint8_t* data, std::size_t capacity, std::size_t& received,
                     int timeoutMs) override {
     received = 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (capacity == 0) return SerialResult::Ok;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
-      DWORD errors = 0;
-      COMSTAT status{};
-      if (!ClearCommError(handle_, &errors, &status)) return SerialResult::Failed;
-      if (status.cbInQue > 0) {
-        // Queued already: with the read timeouts of Open this completes at
-        // once with what is there.
-        DWORD got = 0;
-        const DWORD wanted = std::min<DWORD>(status.cbInQue, static_cast<DWORD>(capacity));
-        OVERLAPPED* overlapped = io_.Fresh();
-        const BOOL started = ReadFile(handle_, data, wanted, nullptr, overlapped);
-        const SerialResult result = Finish(started, overlapped, deadline, got);
-        if (result != SerialResult::Ok) return result;
-        if (got > 0) {
-          received = got;
-          return SerialResult::Ok;
-        }
-      }
       const DWORD left = MillisecondsLeft(deadline);
-      if (left == 0) return SerialResult::Timeout;
-      // Wait for a byte to arrive. A short slice, so a character event lost
-      // between the check above and this wait costs at most that long.
-      DWORD events = 0;
-      OVERLAPPED* overlapped = wait_.Fresh();
-      if (WaitCommEvent(handle_, &events, overlapped)) continue;
-      if (GetLastError() != ERROR_IO_PENDING) return SerialResult::Failed;
-      const DWORD waited = WaitForSingleObject(wait_.event(), std::min<DWORD>(left, 20));
-      if (waited != WAIT_OBJECT_0) {
-        // Nothing yet: stop the wait before looking again.
-        DWORD ignored = 0;
-        if (!Cancel(overlapped, ignored)) return SerialResult::Failed;
+      DWORD got = 0;
+      if (left == 0) {
+        // No time to wait: only what is queued already.
+        if (!TakeQueued(data, capacity, got)) return SerialResult::Failed;
+        received = got;
+        return got > 0 ? SerialResult::Ok : SerialResult::Timeout;
       }
+      if (!SetTimeouts(std::min(left, kSliceMs), timeouts_.WriteTotalTimeoutConstant))
+        return SerialResult::Failed;
+      if (!ReadFile(handle_, data, 1, &got, nullptr)) return SerialResult::Failed;
+      if (got == 0) continue;  // the slice ran out: look at the clock again
+      DWORD more = 0;
+      if (!TakeQueued(data + 1, capacity - 1, more)) return SerialResult::Failed;
+      received = 1 + more;
+      return SerialResult::Ok;
     }
   }
 
  private:
-  // Completes an overlapped ReadFile or WriteFile by the deadline; a late
-  // one is cancelled and counts as a timeout.
-  SerialResult Finish(BOOL started, OVERLAPPED* overlapped, Clock::time_point deadline,
-                      DWORD& transferred) {
-    transferred = 0;
-    if (!started && GetLastError() != ERROR_IO_PENDING) return SerialResult::Failed;
-    const DWORD waited = WaitForSingleObject(overlapped->hEvent, MillisecondsLeft(deadline));
-    if (waited != WAIT_OBJECT_0) {
-      if (!Cancel(overlapped, transferred)) return SerialResult::Failed;
-      return transferred > 0 ? SerialResult::Ok : SerialResult::Timeout;
-    }
-    if (!GetOverlappedResult(handle_, overlapped, &transferred, FALSE)) return SerialResult::Failed;
-    return SerialResult::Ok;
+  // Reads what the driver has queued, up to capacity, without waiting for
+  // more: a read of no more than is queued completes at once.
+  bool TakeQueued(uint8_t* data, std::size_t capacity, DWORD& got) {
+    got = 0;
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!ClearCommError(handle_, &errors, &status)) return false;
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(status.cbInQue, capacity));
+    if (wanted == 0) return true;
+    return ReadFile(handle_, data, wanted, &got, nullptr) != FALSE;
   }
 
-  // Cancels a pending operation and waits, briefly, for it to end; a driver
-  // that does not end it within a second has failed the line.
-  bool Cancel(OVERLAPPED* overlapped, DWORD& transferred) {
-    CancelIoEx(handle_, overlapped);
-    if (WaitForSingleObject(overlapped->hEvent, 1000) != WAIT_OBJECT_0) return false;
-    GetOverlappedResult(handle_, overlapped, &transferred, FALSE);
+  // The read and write total timeouts, set only when either changes: every
+  // SetCommTimeouts is a request to the driver.
+  bool SetTimeouts(DWORD readMs, DWORD writeMs) {
+    if (timeouts_.ReadTotalTimeoutConstant == readMs && timeouts_.WriteTotalTimeoutConstant == writeMs)
+      return true;
+    COMMTIMEOUTS wanted = timeouts_;
+    wanted.ReadTotalTimeoutConstant = readMs;
+    wanted.WriteTotalTimeoutConstant = writeMs;
+    if (!SetCommTimeouts(handle_, &wanted)) return false;
+    timeouts_ = wanted;
     return true;
   }
 
   HANDLE handle_;
   std::unique_ptr<DeviceClaim> claim_;  // given up after the port is closed
-  Overlapped io_;
-  Overlapped wait_;
+  COMMTIMEOUTS timeouts_;               // as the driver has them now
 };
 
 }  // namespace
@@ -184,7 +164,7 @@ SerialResult SerialPort::Open(const std::string& device, int baud,
   auto claim = std::make_unique<DeviceClaim>(device);
   if (claim->result() != SerialResult::Ok) return claim->result();
   HANDLE handle = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+                              OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
@@ -219,19 +199,18 @@ SerialResult SerialPort::Open(const std::string& device, int baud,
     CloseHandle(handle);
     return SerialResult::Failed;
   }
-  // Reads return at once with what is queued (the one COMMTIMEOUTS form
-  // every serial driver honours); writes have no driver timeout. The waits
-  // above keep every deadline.
+  // Only total timeouts, never an interval one: a read of one byte ends at
+  // its byte or at its timeout, and a write at its last byte or its
+  // timeout. Both are set again for each call's time left.
   COMMTIMEOUTS timeouts{};
-  timeouts.ReadIntervalTimeout = MAXDWORD;
-  if (!SetCommTimeouts(handle, &timeouts) || !SetCommMask(handle, EV_RXCHAR)) {
+  timeouts.ReadTotalTimeoutConstant = kSliceMs;
+  timeouts.WriteTotalTimeoutConstant = kSliceMs;
+  if (!SetCommTimeouts(handle, &timeouts)) {
     CloseHandle(handle);
     return SerialResult::Failed;
   }
   PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR);
-  auto opened = std::make_unique<Win32SerialPort>(handle, std::move(claim));
-  if (!opened->ok()) return SerialResult::Failed;
-  port = std::move(opened);
+  port = std::make_unique<Win32SerialPort>(handle, std::move(claim), timeouts);
   return SerialResult::Ok;
 }
 

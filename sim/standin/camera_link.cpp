@@ -109,8 +109,9 @@ CameraLink::Outcome CameraLink::AwaitReply(uint8_t sequence, uint8_t command, Fr
       decoder_.Reset();
       return Outcome::Damaged;
     }
-    auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    // Rounded up: a wait of whole milliseconds ends at the deadline, not
+    // the moment before it.
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) {
       // A thread woken late on a busy machine still takes what arrived in
       // time: one last look at what is there, without waiting.
@@ -121,7 +122,12 @@ CameraLink::Outcome CameraLink::AwaitReply(uint8_t sequence, uint8_t command, Fr
     std::size_t received = 0;
     const SerialResult result =
         port_->Read(buffer, sizeof buffer, received, static_cast<int>(left));
-    if (result == SerialResult::Timeout) break;
+    if (result == SerialResult::Timeout) {
+      // A serial layer's wait may end a little early: the deadline is the
+      // one on this clock.
+      if (lookedAtDeadline) break;
+      continue;
+    }
     if (result != SerialResult::Ok) return Outcome::Failed;
     decoder_.Feed(buffer, received);
   }

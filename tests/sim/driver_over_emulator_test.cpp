@@ -82,10 +82,9 @@ class DriverOverEmulator : public ::testing::Test {
 #endif
     SetEnvironment("ZELCAM_TIMEOUT_MS", "");
 #if defined(_WIN32)
-    // Under Wine one emulator serves the whole run: restarting it under a
-    // process that Wine runs is not reliable, so the tests that restart or
-    // kill it run on Linux only.
-    if (!emulator.running()) {
+    // Under Wine one emulator serves the run, started again only after a
+    // test that gave it options of its own.
+    if (!emulator.running() || !startedWith.empty()) {
       ASSERT_TRUE(StartEmulator()) << emulator.banner();
     }
     OpenAndCloseEveryCamera();
@@ -101,6 +100,9 @@ class DriverOverEmulator : public ::testing::Test {
         "--link", "COM1=" + links + "/com1", "--link", "COM2=" + links + "/com2",
         "--state-dir", folder.path()};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
+#if defined(_WIN32)
+    startedWith = extra;
+#endif
     return emulator.Start(arguments);
   }
 
@@ -115,9 +117,6 @@ class DriverOverEmulator : public ::testing::Test {
       driver.CloseCamera(camera);
     }
   }
-#define ZELCAM_RESTARTS_THE_EMULATOR() GTEST_SKIP() << "restarts the emulator: Linux only"
-#else
-#define ZELCAM_RESTARTS_THE_EMULATOR() (void)0
 #endif
 
   // A test that stops half-way leaves no camera open for the next one (under
@@ -144,6 +143,7 @@ class DriverOverEmulator : public ::testing::Test {
   // from an exiting process under Wine would hang).
   static inline TemporaryFolder& folder = *new TemporaryFolder;
   static inline EmulatorProcess& emulator = *new EmulatorProcess;
+  static inline std::vector<std::string> startedWith;  // its options beyond the cameras
 #else
   TemporaryFolder folder;
   EmulatorProcess emulator;
@@ -247,7 +247,10 @@ TEST_F(DriverOverEmulator, RangeFollowsModeAndFrameRateAndConversionsUseTheLineP
 }
 
 TEST_F(DriverOverEmulator, StoredSettingsSurviveAnEmulatorRestart) {
-  ZELCAM_RESTARTS_THE_EMULATOR();
+  // The store is the emulator's durable write (two fsyncs), which a disk
+  // that other programs keep busy has been seen to hold past two default
+  // deadlines: what is stored is tested here, not how fast.
+  SetEnvironment("ZELCAM_TIMEOUT_MS", "5000");
   ZelCamHandle camera = Open("COM1");
   ASSERT_NE(camera, nullptr);
   ASSERT_EQ(driver.SetConfigParam(camera, PARAM_GAIN, 321, 0), 1);
@@ -703,7 +706,6 @@ TEST_F(DriverOverEmulator, AbsentCameraFailsTheOpenWithoutHanging) {
 #endif
 
 TEST_F(DriverOverEmulator, EmulatorKilledMidSessionFailsCallsAndANewOpenWorksOnceItIsBack) {
-  ZELCAM_RESTARTS_THE_EMULATOR();
   ZelCamHandle camera = Open("COM1");
   ASSERT_NE(camera, nullptr);
   emulator.Kill();
@@ -723,7 +725,6 @@ TEST_F(DriverOverEmulator, EmulatorKilledMidSessionFailsCallsAndANewOpenWorksOnc
 // A paced line: a gain set's request (15 bytes) and reply (8) cross a
 // 2400 baud line in 96 ms; the reply never comes sooner.
 TEST_F(DriverOverEmulator, PacedLineDeliversNoSoonerThanItsBytesCross) {
-  ZELCAM_RESTARTS_THE_EMULATOR();
   emulator.Stop();
   ASSERT_TRUE(StartEmulator({"--pace-baud", "2400"}));
   ZelCamHandle camera = Open("COM1");
@@ -739,7 +740,6 @@ TEST_F(DriverOverEmulator, PacedLineDeliversNoSoonerThanItsBytesCross) {
 // beyond the reply deadline the store is reported late; with a deadline
 // beyond it the same store succeeds, its settings in the memory.
 TEST_F(DriverOverEmulator, AStoreWaitsForTheWriteTimeTheCameraIsGiven) {
-  ZELCAM_RESTARTS_THE_EMULATOR();
   const struct {
     const char* deadlineMs;
     int32_t result;
@@ -772,6 +772,41 @@ TEST_F(DriverOverEmulator, AStoreWaitsForTheWriteTimeTheCameraIsGiven) {
   SetEnvironment("ZELCAM_TIMEOUT_MS", "");
 }
 
+// The reply deadline as the line keeps it. A camera that never answers
+// fails the open after two whole deadlines (the first try and its retry),
+// not sooner; the upper bound only catches a read that waits on well past
+// its deadline, or for good.
+TEST_F(DriverOverEmulator, ASilentCameraFailsTheOpenAfterTwoWholeDeadlines) {
+  emulator.Stop();
+  ASSERT_TRUE(StartEmulator({"--drop-every", "1"})) << emulator.banner();
+  SetEnvironment("ZELCAM_TIMEOUT_MS", "300");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Open("COM1"), nullptr);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(driver.GetLastError(), sim::kErrNoCamera);
+  EXPECT_GE(took, std::chrono::milliseconds(2 * 300));
+  EXPECT_LT(took, std::chrono::milliseconds(2 * 300 + 2000));
+  SetEnvironment("ZELCAM_TIMEOUT_MS", "");
+}
+
+// A reply is taken the moment it is there, however long the deadline: a
+// read that waited out its timeout before handing over what came (as some
+// serial layers do with some timeout settings) would take half a minute here.
+TEST_F(DriverOverEmulator, AReplyIsTakenWhenItComesNotAtTheDeadline) {
+  emulator.Stop();
+  // Late enough that every read is waiting when its reply comes.
+  ASSERT_TRUE(StartEmulator({"--delay-ms", "20"})) << emulator.banner();
+  SetEnvironment("ZELCAM_TIMEOUT_MS", "10000");
+  const auto start = std::chrono::steady_clock::now();
+  ZelCamHandle camera = Open("COM1");
+  ASSERT_NE(camera, nullptr) << driver.GetLastError();
+  EXPECT_EQ(driver.SetConfigParam(camera, PARAM_GAIN, 100, 0), 1) << driver.GetLastError();
+  EXPECT_EQ(driver.SetConfigParam(camera, PARAM_GAIN, 101, 0), 1) << driver.GetLastError();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  driver.CloseCamera(camera);
+  SetEnvironment("ZELCAM_TIMEOUT_MS", "");
+}
+
 struct FaultCase {
   const char* name;
   std::vector<std::string> options;
@@ -785,7 +820,6 @@ std::ostream& operator<<(std::ostream& out, const FaultCase& c) { return out << 
 class LineFaults : public DriverOverEmulator, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(LineFaults, OneRetryCoversOneLostOrDamagedReply) {
-  ZELCAM_RESTARTS_THE_EMULATOR();
   emulator.Stop();
   ASSERT_TRUE(StartEmulator(GetParam().options));
   SetEnvironment("ZELCAM_TIMEOUT_MS", std::to_string(GetParam().timeoutMs));

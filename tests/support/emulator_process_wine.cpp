@@ -35,8 +35,15 @@ bool RunUnix(const std::string& commandLine) {
   if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &startup, &process))
     return false;
-  if (process.hThread) CloseHandle(process.hThread);
-  if (process.hProcess) CloseHandle(process.hProcess);
+  // A Unix program gets no Windows process, and Wine leaves stale values
+  // in what it hands back: closing them closed handles of this process's
+  // own (its standard output among them, so that what the tests printed
+  // next was lost). Only handles that are what they say are closed.
+  if (process.hThread && process.dwThreadId != 0 && GetThreadId(process.hThread) == process.dwThreadId)
+    CloseHandle(process.hThread);
+  if (process.hProcess && process.dwProcessId != 0 &&
+      GetProcessId(process.hProcess) == process.dwProcessId)
+    CloseHandle(process.hProcess);
   return true;
 }
 
@@ -70,6 +77,16 @@ bool EmulatorProcess::Start(const std::vector<std::string>& arguments) {
                            "-" + std::to_string(++counter);
   logPath_ = base + ".log";
   const std::string pidPath = base + ".pid";
+  // Windows process ids come back from run to run, and with them these
+  // names: an earlier run's "ready" and process id must not be taken for
+  // this one's.
+  for (const std::string& path : {logPath_, pidPath}) {
+    if (!DeleteFileA(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+      banner_ = path + ": an earlier run's file that cannot be removed";
+      return false;
+    }
+  }
+  banner_.clear();
   // It ends with this process (whose Unix process id Wine shows as /proc's
   // "self"), should nothing stop it before.
   const std::string self = ReadWhole("/proc/self/stat");
