@@ -1,8 +1,8 @@
 #include "ui/win32/accessible_names.h"
 
-#include <commctrl.h>
 #include <oleacc.h>
 
+#include <memory>
 #include <vector>
 
 #include "res/accessible_names.h"
@@ -124,24 +124,66 @@ class NamedAccessible final : public IAccessible {
   LONG references_ = 1;
 };
 
-constexpr UINT_PTR kSubclassId = 0x5A4E;  // one subclass of ours a control
+// A named control's own procedure and what it is told, in a property of
+// the control from the subclass to its WM_NCDESTROY. The subclass is
+// user32's own (the window procedure swapped), not the common controls':
+// the panel then needs no comctl32 to start.
+struct Subclass {
+  WNDPROC previous = nullptr;
+  std::shared_ptr<AccessibleNames::Text> text;
+};
+constexpr wchar_t kSubclassProperty[] = L"zelcam.accessible-name";
 
-LRESULT CALLBACK NamedControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                  DWORD_PTR data) {
+LRESULT CALLBACK NamedControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Takes the subclass off: the control's own procedure back, but only while
+// ours is the one the control has (a subclass put over ours later would
+// lose its own), and always when the control is going.
+void RemoveSubclass(HWND window, bool destroying) {
+  auto* subclass = static_cast<Subclass*>(GetPropW(window, kSubclassProperty));
+  if (subclass == nullptr) return;
+  const bool ours = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC)) == &NamedControlProc;
+  if (ours) {
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclass->previous));
+  } else if (!destroying) {
+    return;  // stays in the chain, passing everything on
+  }
+  RemovePropW(window, kSubclassProperty);
+  delete subclass;
+}
+
+LRESULT CALLBACK NamedControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* subclass = static_cast<Subclass*>(GetPropW(window, kSubclassProperty));
+  if (subclass == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
-    auto* text = reinterpret_cast<std::shared_ptr<AccessibleNames::Text>*>(data);
     IAccessible* standard = nullptr;
     if (SUCCEEDED(CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible,
                                             reinterpret_cast<void**>(&standard)))) {
-      auto* named = new NamedAccessible(standard, *text);
+      auto* named = new NamedAccessible(standard, subclass->text);
       standard->Release();
       const LRESULT result = LresultFromObject(IID_IAccessible, wParam, named);
       named->Release();
       return result;
     }
   }
-  if (message == WM_NCDESTROY) RemoveWindowSubclass(window, &NamedControlProc, kSubclassId);
-  return DefSubclassProc(window, message, wParam, lParam);
+  const WNDPROC previous = subclass->previous;
+  if (message == WM_NCDESTROY) RemoveSubclass(window, true);
+  return CallWindowProcW(previous, window, message, wParam, lParam);
+}
+
+bool AddSubclass(HWND window, std::shared_ptr<AccessibleNames::Text> text) {
+  if (GetPropW(window, kSubclassProperty) != nullptr) return false;  // named already
+  auto subclass = std::make_unique<Subclass>();
+  subclass->text = std::move(text);
+  if (!SetPropW(window, kSubclassProperty, subclass.get())) return false;
+  subclass->previous = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NamedControlProc)));
+  if (subclass->previous == nullptr) {
+    RemovePropW(window, kSubclassProperty);
+    return false;
+  }
+  subclass.release();  // the control's now, until RemoveSubclass
+  return true;
 }
 
 std::wstring ShownText(HWND control) {
@@ -153,14 +195,8 @@ std::wstring ShownText(HWND control) {
 }  // namespace
 
 AccessibleNames::~AccessibleNames() {
-  for (auto& [window, text] : subclassed_)
-    if (IsWindow(window)) RemoveWindowSubclass(window, &NamedControlProc, kSubclassId);
-}
-
-void AccessibleNames::Subclass(HWND window) {
-  auto found = subclassed_.find(window);
-  if (found == subclassed_.end()) return;
-  SetWindowSubclass(window, &NamedControlProc, kSubclassId, reinterpret_cast<DWORD_PTR>(&found->second));
+  for (HWND window : subclassed_)
+    if (IsWindow(window)) RemoveSubclass(window, false);
 }
 
 void AccessibleNames::Attach(HWND dialog, int dialogId) {
@@ -182,10 +218,8 @@ void AccessibleNames::Attach(HWND dialog, int dialogId) {
     combo.cbSize = sizeof combo;
     if (GetComboBoxInfo(window, &combo) && combo.hwndItem != nullptr && combo.hwndItem != window)
       parts.push_back(combo.hwndItem);
-    for (HWND part : parts) {
-      subclassed_[part] = text;
-      Subclass(part);
-    }
+    for (HWND part : parts)
+      if (AddSubclass(part, text)) subclassed_.push_back(part);
     Update(control.id, ShownText(window), control.iconId);
   }
 }

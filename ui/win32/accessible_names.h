@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zelcam::win32 {
 
@@ -42,12 +43,11 @@ class AccessibleNames {
     HWND control;
     std::shared_ptr<Text> text;
   };
-  void Subclass(HWND window);
 
   HWND dialog_ = nullptr;
   int dialogId_ = 0;
   std::map<int, Named> controls_;
-  std::map<HWND, std::shared_ptr<Text>> subclassed_;
+  std::vector<HWND> subclassed_;  // the controls and combo box fields named
 };
 
 }  // namespace zelcam::win32

@@ -9,6 +9,24 @@
 #include "ui/win32/wide_text.h"
 
 namespace zelcam::win32 {
+namespace {
+
+// The tooltip control is the common controls', which are loaded with the
+// first tips rather than with the program: under Wine, loading them at
+// start cost a tenth of the panel's memory. By name, as the import it
+// replaces was found, so an application manifest still picks the version.
+bool RegisterTooltipClass() {
+  // Kept for the rest of the process, as an imported library would be.
+  static const HMODULE controls = LoadLibraryW(L"comctl32.dll");
+  if (controls == nullptr) return false;
+  using Init = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  const auto init = reinterpret_cast<Init>(
+      reinterpret_cast<void*>(GetProcAddress(controls, "InitCommonControlsEx")));
+  INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_WIN95_CLASSES};
+  return init != nullptr && init(&classes);
+}
+
+}  // namespace
 
 ControlTips::~ControlTips() {
   // Windows destroys it with the dialog that owns it; only while that
@@ -20,8 +38,7 @@ bool ControlTips::Attach(HWND dialog, int dialogId) {
   const res::DialogTemplate* layout = res::FindDialogTemplate(dialogId);
   if (layout == nullptr) return false;
   dialog_ = dialog;
-  INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&classes);
+  if (!RegisterTooltipClass()) return false;
   tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, dialog, nullptr,
                           GetModuleHandleW(nullptr), nullptr);

@@ -12,6 +12,20 @@
 namespace zelcam::win32 {
 namespace {
 
+using FileDialog = BOOL(WINAPI*)(OPENFILENAMEW*);
+
+// The file dialogs are comdlg32's, loaded when one is first shown rather
+// than with the program: under Wine comdlg32 brings the print spooler in
+// with it, a quarter of the panel's memory at start. By name, as the
+// import it replaces was found.
+FileDialog FileDialogEntry(bool saving) {
+  // Kept for the rest of the process, as an imported library would be.
+  static const HMODULE dialogs = LoadLibraryW(L"comdlg32.dll");
+  if (dialogs == nullptr) return nullptr;
+  return reinterpret_cast<FileDialog>(reinterpret_cast<void*>(
+      GetProcAddress(dialogs, saving ? "GetSaveFileNameW" : "GetOpenFileNameW")));
+}
+
 // The system's file dialog, offering settings files (.json) first and
 // adding .json to a name typed without it; saving over a file asks first.
 // The process's current folder stays where it was.
@@ -40,7 +54,8 @@ std::wstring ShowFileDialog(HWND window, SettingsFileActions::FileChoice choice)
   dialog.lpstrDefExt = L"json";
   dialog.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST |
                  (saving ? OFN_OVERWRITEPROMPT | OFN_NOREADONLYRETURN : OFN_FILEMUSTEXIST);
-  const BOOL chosen = saving ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+  const FileDialog show = FileDialogEntry(saving);
+  const BOOL chosen = show != nullptr && show(&dialog);
   return chosen ? std::wstring(name.data()) : std::wstring();
 }
 

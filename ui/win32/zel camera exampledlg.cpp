@@ -170,7 +170,6 @@ BOOL CameraExampleDlg::OnInitDialog() {
   statusIcon = GetDlgItem(window_, IDC_STATUS_ICON);
   SendMessageW(portCombo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   accessibleNames_.Attach(window_, IDD_CONTROL_WINDOW);
-  tips_.Attach(window_, IDD_CONTROL_WINDOW);
   dpiScaler_.Attach(window_, IDD_CONTROL_WINDOW);
 
   if (HMENU systemMenu = GetSystemMenu(window_, FALSE)) {
@@ -217,6 +216,8 @@ void CameraExampleDlg::FillLists() {
   // Entries: control id, message, text length as 32 bits, text; a zero id
   // ends them. Nothing in them is aligned.
   size_t at = 0;
+  int listId = 0;
+  HWND list = nullptr;
   while (data != nullptr && at + 8 <= size) {
     WORD id = 0, message = 0;
     DWORD length = 0;
@@ -228,8 +229,14 @@ void CameraExampleDlg::FillLists() {
     if (length > size - at) break;
     const std::string text(reinterpret_cast<const char*>(data + at), strnlen(reinterpret_cast<const char*>(data + at), length));
     at += length;
-    if (message == LIST_DATA_ADD_STRING)
-      SendDlgItemMessageW(window_, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToWide(text).c_str()));
+    if (message != LIST_DATA_ADD_STRING) continue;
+    // A list's window is looked up once, not once an item: under Wine each
+    // lookup is a request to its server, and start-up waits for them.
+    if (id != listId) {
+      listId = id;
+      list = GetDlgItem(window_, id);
+    }
+    SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToWide(text).c_str()));
   }
 }
 
@@ -296,6 +303,9 @@ StatusIcon CameraExampleDlg::ConnectionIcon() const {
 }
 
 bool CameraExampleDlg::OnSetCursor() {
+  // The tips show only under the mouse: they are made when it first comes
+  // over the window, not at start.
+  if (tips_.window() == nullptr) tips_.Attach(window_, IDD_CONTROL_WINDOW);
   if (!busy_) return false;
   // Keeps the wait cursor while a driver call is under way, when a repaint
   // lets the mouse be looked at (a message box clears busy_ while it is up).

@@ -980,8 +980,18 @@ HWND FindToolTips(HWND owner) {
   return search.found;
 }
 
-// The tips the Qt window shows on the two fields, from the same strings.
-TEST_F(Win32Window, GainAndExposureFieldsHaveTheirTips) {
+// The tips the Qt window shows on the two fields, from the same strings,
+// made when the mouse first comes over the window (the cursor it asks the
+// window for), not at start.
+TEST_F(Win32Window, GainAndExposureFieldsHaveTheirTipsOnceTheMouseIsOverTheWindow) {
+  // A window shown where the pointer rests gets its tips at once: this one
+  // is shown again with the pointer away from it.
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+  TearDown();
+  SetUp();
+  EXPECT_EQ(FindToolTips(window), nullptr);
+  SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(Control(IDC_GAIN)),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
   HWND tips = FindToolTips(window);
   ASSERT_NE(tips, nullptr);
   EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 2);
@@ -995,6 +1005,8 @@ TEST_F(Win32Window, GainAndExposureFieldsHaveTheirTips) {
     SendMessageW(tips, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&tool));
     EXPECT_STREQ(text, want) << id;
   }
+  // The tips' own subclass of the fields sits over the one that names them.
+  EXPECT_EQ(ReadAccessible(Control(IDC_GAIN)).name, L"增益");
 }
 
 // The cursor a message box is shown under, and the one the panel asks for
@@ -1258,11 +1270,12 @@ class Win32Tip : public Win32Window, public ::testing::WithParamInterface<Restin
 // The pointer resting on the field brings its tip up as a window of its
 // own, wrapped to lines that keep it within the panel's width.
 TEST_P(Win32Tip, ShowsWhenThePointerRestsOnTheFieldWithinThePanelsWidth) {
-  HWND tips = FindToolTips(window);
-  ASSERT_NE(tips, nullptr);
   HWND field = Control(GetParam().field);
+  // The tips are made when the pointer first comes over the window.
   MovePointerTo(CentreOf(Control(IDC_STATUS_TEXT)));
   Pump();
+  HWND tips = FindToolTips(window);
+  ASSERT_NE(tips, nullptr);
   ASSERT_FALSE(IsWindowVisible(tips));
   MovePointerTo(CentreOf(field));
   // The tip comes after the pointer has rested for the system's delay

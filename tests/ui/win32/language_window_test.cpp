@@ -200,6 +200,9 @@ TEST_F(Win32Language, EveryTextIsInTheUsersLanguage) {
   EXPECT_EQ(AccessibleNameOf(Control(IDC_MODE_CONTINUOUS)),
             Expected(IDS_WORK_MODE_GROUP) + Expected(IDS_GROUP_SEPARATOR) + Expected(IDS_MODE_CONTINUOUS));
 
+  // The tips are made when the mouse first comes over the window.
+  SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(Control(IDC_GAIN)),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
   HWND tips = nullptr;
   EnumThreadWindows(GetCurrentThreadId(), &FindTips, reinterpret_cast<LPARAM>(&tips));
   ASSERT_NE(tips, nullptr);
