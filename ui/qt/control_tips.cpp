@@ -42,24 +42,37 @@ QString LinesThatFit(const QString& tip, int width) {
   return lines;
 }
 
-// Shows the tip of the widget it watches within that widget's window.
+// Shows the tip of the widget it watches within that widget's window, in
+// lines that fit it. The lines are broken when the tip is first shown, not
+// when the window is built: measuring them loads the tip's font and its
+// fallbacks for Chinese, which cost the window a tenth of its start-up
+// time and memory.
 class TipInsideWindow : public QObject {
  public:
-  using QObject::QObject;
+  TipInsideWindow(QWidget* widget, int windowWidth) : QObject(widget), windowWidth_(windowWidth) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (event->type() != QEvent::ToolTip || widget == nullptr || widget->toolTip().isEmpty())
       return false;
+    if (tip_ != widget->toolTip()) {
+      tip_ = widget->toolTip();
+      lines_ = LinesThatFit(tip_, windowWidth_ - 2 * kTipInset);
+    }
     QWidget* window = widget->window();
     const int windowLeft = window->mapToGlobal(QPoint()).x();
-    const int tipWidth = TipWindowWidth(widget->toolTip());
+    const int tipWidth = TipWindowWidth(lines_);
     QPoint at = static_cast<QHelpEvent*>(event)->globalPos();
     at.setX(std::min(at.x(), windowLeft + window->width() - kTipInset - tipWidth - kTipOffset));
     at.setX(std::max(at.x(), windowLeft + kTipInset - kTipOffset));
-    QToolTip::showText(at, widget->toolTip(), widget);
+    QToolTip::showText(at, lines_, widget);
     return true;
   }
+
+ private:
+  int windowWidth_;
+  QString tip_;    // the widget's tip when lines_ were made of it
+  QString lines_;  // tip_ broken into lines
 };
 
 }  // namespace
@@ -81,8 +94,8 @@ QString BreakIntoLines(const QString& text, const QFont& font, int width) {
 }
 
 void SetTipInsideWindow(QWidget& widget, const QString& tip, int windowWidth) {
-  widget.setToolTip(LinesThatFit(tip, windowWidth - 2 * kTipInset));
-  widget.installEventFilter(new TipInsideWindow(&widget));
+  widget.setToolTip(tip);
+  widget.installEventFilter(new TipInsideWindow(&widget, windowWidth));
 }
 
 }  // namespace zelcam::ui

@@ -15,9 +15,9 @@ namespace zelcam::ui {
 // (Chinese), as Unicode's line-breaking rules allow.
 QString BreakIntoLines(const QString& text, const QFont& font, int width);
 
-// Gives widget the tip, in lines that fit a window windowWidth pixels wide,
-// and shows it, when the mouse rests on widget, below the mouse as Qt does
-// but moved across so that it lies within widget's window.
+// Gives widget the tip and shows it, when the mouse rests on widget, in
+// lines that fit a window windowWidth pixels wide, below the mouse as Qt
+// does but moved across so that it lies within widget's window.
 void SetTipInsideWindow(QWidget& widget, const QString& tip, int windowWidth);
 
 }  // namespace zelcam::ui
