@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "control/camera_control.h"
+#include "support/build_tree.h"
 #include "support/fake_library_loader.h"
 #include "ctl/console_view.h"
 
@@ -114,7 +115,7 @@ BENCHMARK(BM_ForwardedCall);
 // What a reconnect costs on top with a real library: the system's loader
 // maps the stand-in, the seventeen entries are resolved, and it is unmapped.
 void BM_LoadAndUnload(benchmark::State& state) {
-  CameraDriver driver(MakePlatformLibraryLoader(), ZELCAM_STANDIN_LIBRARY);
+  CameraDriver driver(MakePlatformLibraryLoader(), zelcam::testing::build_tree::kStandinLibrary);
   for (auto _ : state) {
     if (driver.Load(true) != 1) {
       state.SkipWithError("the stand-in library did not load");

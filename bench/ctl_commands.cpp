@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "protocol/protocol.h"
+#include "support/build_tree.h"
 #include "support/emulator_process.h"
 
 namespace {
@@ -68,14 +69,14 @@ int RunCtl(const std::vector<std::string>& arguments,
   const pid_t pid = fork();
   if (pid == 0) {
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-    setenv("LD_LIBRARY_PATH", ZELCAM_STANDIN_FOLDER, 1);
+    setenv("LD_LIBRARY_PATH", zelcam::testing::build_tree::kStandinFolder, 1);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
-    std::vector<char*> argv{const_cast<char*>(ZELCAM_CTL_EXECUTABLE)};
+    std::vector<char*> argv{const_cast<char*>(zelcam::testing::build_tree::kCtlExecutable)};
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    execv(ZELCAM_CTL_EXECUTABLE, argv.data());
+    execv(zelcam::testing::build_tree::kCtlExecutable, argv.data());
     _exit(127);
   }
   int status = 0;

@@ -18,6 +18,7 @@
 #include "bench/bare_serial_line.h"
 #include "control/camera_param_block.h"
 #include "driver/camera_driver.h"
+#include "support/build_tree.h"
 #include "support/emulator_process.h"
 
 namespace {
@@ -69,7 +70,7 @@ int main() {
     std::fprintf(stderr, "gain bench: the emulator did not start: %s\n", emulator.banner().c_str());
     return 1;
   }
-  CameraDriver driver(MakePlatformLibraryLoader(), ZELCAM_STANDIN_LIBRARY);
+  CameraDriver driver(MakePlatformLibraryLoader(), zelcam::testing::build_tree::kStandinLibrary);
   bool failed = false;
   const auto driverRound = [&]() {
     int32_t typeCode = -1;

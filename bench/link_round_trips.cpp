@@ -24,6 +24,7 @@
 #include "control/camera_control.h"
 #include "emulator/camera_memory.h"
 #include "protocol/protocol.h"
+#include "support/build_tree.h"
 #include "support/emulator_process.h"
 #include "ctl/console_view.h"
 
@@ -123,7 +124,7 @@ int main() {
   const std::string stats = folder / "stats";
   setenv("ZELCAM_COM1", (folder / "com1").c_str(), 1);
 
-  CameraDriver driver(MakePlatformLibraryLoader(), ZELCAM_STANDIN_LIBRARY);
+  CameraDriver driver(MakePlatformLibraryLoader(), zelcam::testing::build_tree::kStandinLibrary);
   DisplayValues display;
   ctl::ConsoleView view(display);  // a window that does nothing but hold what is "typed"
   view.port = {0, "COM1"};

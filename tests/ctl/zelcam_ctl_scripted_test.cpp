@@ -21,6 +21,7 @@
 #include "driver/well_formed_utf8.h"
 #include "ctl/program_run.h"
 #include "res/version.h"
+#include "support/build_tree.h"
 #include "support/emulator_process.h"
 
 namespace zelcam::testing {
@@ -56,12 +57,12 @@ class ScriptedCtl : public ::testing::Test {
     WriteWholeFile(folder / "camera.txt", script);
     std::remove((folder / "camera.txt.state").c_str());
     ProgramLaunch launch;
-    launch.executable = ZELCAM_CTL_EXECUTABLE;
+    launch.executable = zelcam::testing::build_tree::kCtlExecutable;
     launch.arguments = arguments;
     if (!wrapper.empty()) {
       launch.executable = wrapper.front();
       launch.arguments.assign(wrapper.begin() + 1, wrapper.end());
-      launch.arguments.push_back(ZELCAM_CTL_EXECUTABLE);
+      launch.arguments.push_back(zelcam::testing::build_tree::kCtlExecutable);
       launch.arguments.insert(launch.arguments.end(), arguments.begin(), arguments.end());
     }
     launch.input = input;
@@ -74,12 +75,12 @@ class ScriptedCtl : public ::testing::Test {
   static std::pair<std::string, std::string> LibrarySearch() {
 #if defined(_WIN32)
     char full[MAX_PATH];
-    GetFullPathNameA(ZELCAM_SCRIPTED_DRIVER_FOLDER, MAX_PATH, full, nullptr);
+    GetFullPathNameA(zelcam::testing::build_tree::kScriptedDriverFolder, MAX_PATH, full, nullptr);
     char path[32768] = {};
     GetEnvironmentVariableA("PATH", path, sizeof path);
     return {"PATH", std::string(full) + ";" + path};
 #else
-    return {"LD_LIBRARY_PATH", ZELCAM_SCRIPTED_DRIVER_FOLDER};
+    return {"LD_LIBRARY_PATH", zelcam::testing::build_tree::kScriptedDriverFolder};
 #endif
   }
 
@@ -560,8 +561,8 @@ TEST_F(ScriptedCtl, AnEndlessFileIsNotReadOn) {
     close(ends[1]);
     freopen("/dev/null", "w", stderr);
     setenv("ZELCAM_SCRIPTED_CAMERA", (folder / "camera.txt").c_str(), 1);
-    setenv("LD_LIBRARY_PATH", ZELCAM_SCRIPTED_DRIVER_FOLDER, 1);
-    execl(ZELCAM_CTL_EXECUTABLE, ZELCAM_CTL_EXECUTABLE, "COM1", "load", "-", static_cast<char*>(nullptr));
+    setenv("LD_LIBRARY_PATH", zelcam::testing::build_tree::kScriptedDriverFolder, 1);
+    execl(zelcam::testing::build_tree::kCtlExecutable, zelcam::testing::build_tree::kCtlExecutable, "COM1", "load", "-", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(ends[0]);

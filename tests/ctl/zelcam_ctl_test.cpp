@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "driver/camera_driver.h"
+#include "support/build_tree.h"
 #include "support/emulator_process.h"
 
 namespace zelcam::testing {
@@ -53,7 +54,7 @@ class ZelcamCtl : public ::testing::Test {
   // emulator's camera, COM3 nothing.
   // Runs in the folder; standard output goes to outputTo when given.
   // Where LD_LIBRARY_PATH points when a run is given the library.
-  std::string libraryFolder = ZELCAM_STANDIN_FOLDER;
+  std::string libraryFolder = zelcam::testing::build_tree::kStandinFolder;
 
   Outcome Ctl(const std::vector<std::string>& arguments, bool withLibrary = true,
               const std::string& outputTo = "") {
@@ -71,10 +72,10 @@ class ZelcamCtl : public ::testing::Test {
         unsetenv("LD_LIBRARY_PATH");
       }
       if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(126);
-      std::vector<char*> argv{const_cast<char*>(ZELCAM_CTL_EXECUTABLE)};
+      std::vector<char*> argv{const_cast<char*>(zelcam::testing::build_tree::kCtlExecutable)};
       for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
       argv.push_back(nullptr);
-      execv(ZELCAM_CTL_EXECUTABLE, argv.data());
+      execv(zelcam::testing::build_tree::kCtlExecutable, argv.data());
       _exit(127);
     }
     int status = 0;
@@ -93,10 +94,10 @@ class ZelcamCtl : public ::testing::Test {
       if (!freopen((folder / (name + ".out")).c_str(), "w", stdout) ||
           !freopen((folder / (name + ".err")).c_str(), "w", stderr))
         _exit(126);
-      std::vector<char*> argv{const_cast<char*>(ZELCAM_CTL_EXECUTABLE)};
+      std::vector<char*> argv{const_cast<char*>(zelcam::testing::build_tree::kCtlExecutable)};
       for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
       argv.push_back(nullptr);
-      execv(ZELCAM_CTL_EXECUTABLE, argv.data());
+      execv(zelcam::testing::build_tree::kCtlExecutable, argv.data());
       _exit(127);
     }
     return pid;
@@ -369,7 +370,7 @@ TEST_F(ZelcamCtl, HelpDocumentsThePortVariablesAndTheDeadline) {
 // busy", in show and in list.
 TEST_F(ZelcamCtl, APortAnotherProgramHasIsSaidToBeBusy) {
   setenv("ZELCAM_COM1", (folder / "com1").c_str(), 1);
-  CameraDriver holder(MakePlatformLibraryLoader(), ZELCAM_STANDIN_LIBRARY);
+  CameraDriver holder(MakePlatformLibraryLoader(), zelcam::testing::build_tree::kStandinLibrary);
   int32_t typeCode = -1;
   const ZelCamHandle held = holder.OpenCamera(&typeCode, "COM1");
   ASSERT_NE(held, nullptr);

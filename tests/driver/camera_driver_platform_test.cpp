@@ -11,6 +11,7 @@
 
 #include "driver/camera_driver.h"
 #include "driver/driver_library_name.h"
+#include "support/build_tree.h"
 
 #if defined(_WIN32)
 #include <direct.h>
@@ -57,7 +58,7 @@ std::string ProbeFolder(const char* name) {
   folder = folder.substr(0, folder.rfind('\\'));
   return folder.substr(0, folder.rfind('\\')) + "\\" + name;
 #else
-  return std::string(PROBE_ROOT) + "/" + name;
+  return std::string(zelcam::testing::build_tree::kProbeRoot) + "/" + name;
 #endif
 }
 

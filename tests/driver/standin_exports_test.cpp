@@ -6,6 +6,7 @@
 
 #include "driver/camera_driver.h"
 #include "standin/driver_errors.h"
+#include "support/build_tree.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -23,7 +24,7 @@ std::string StandInLibrary() {
   for (int up = 0; up < 4; ++up) folder = folder.substr(0, folder.rfind('\\'));
   return folder + "\\sim\\lib\\zelcamera.dll";
 #else
-  return ZELCAM_STANDIN_LIBRARY;
+  return zelcam::testing::build_tree::kStandinLibrary;
 #endif
 }
 

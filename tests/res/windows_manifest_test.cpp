@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/build_tree.h"
+
 namespace {
 
 const wchar_t kSettings2005[] = L"http://schemas.microsoft.com/SMI/2005/WindowsSettings";
@@ -113,16 +115,25 @@ class ProgramContext {
 
 struct Program {
   const char* name;
-  const wchar_t* path;
+  const char* path;
   bool drawsWindows;
 };
+
+// The panel only where this tree builds the window.
+std::vector<Program> Programs() {
+  std::vector<Program> programs;
+  if (*zelcam::testing::build_tree::kPanelExecutable != '\0')
+    programs.push_back({"Panel", zelcam::testing::build_tree::kPanelExecutable, true});
+  programs.push_back({"Ctl", zelcam::testing::build_tree::kCtlExecutable, false});
+  return programs;
+}
 
 [[maybe_unused]] std::ostream& operator<<(std::ostream& out, const Program& p) { return out << p.name; }
 
 class Manifest : public ::testing::TestWithParam<Program> {};
 
 TEST_P(Manifest, IsAwareOfEachMonitorsDpi) {
-  const ProgramContext context(GetParam().path);
+  const ProgramContext context(zelcam::testing::build_tree::Wide(GetParam().path).c_str());
   ASSERT_TRUE(context.made()) << "no manifest in the program: " << GetLastError();
   // Windows 10 1607 and on: per monitor, version 2 first.
   EXPECT_EQ(context.Setting(kSettings2016, L"dpiAwareness"), std::wstring(L"PerMonitorV2, PerMonitor"));
@@ -131,14 +142,14 @@ TEST_P(Manifest, IsAwareOfEachMonitorsDpi) {
 }
 
 TEST_P(Manifest, LeavesTheCodePageToTheSystem) {
-  const ProgramContext context(GetParam().path);
+  const ProgramContext context(zelcam::testing::build_tree::Wide(GetParam().path).c_str());
   ASSERT_TRUE(context.made());
   // The driver's texts come in the system's ANSI code page.
   EXPECT_EQ(context.Setting(kSettings2019, L"activeCodePage"), std::nullopt);
 }
 
 TEST_P(Manifest, RunsAsItsCallerAndKnowsWindows7To11) {
-  const ProgramContext context(GetParam().path);
+  const ProgramContext context(zelcam::testing::build_tree::Wide(GetParam().path).c_str());
   ASSERT_TRUE(context.made());
   const auto level = context.RunLevel();
   ASSERT_TRUE(level.has_value());
@@ -155,7 +166,7 @@ TEST_P(Manifest, RunsAsItsCallerAndKnowsWindows7To11) {
 }
 
 TEST_P(Manifest, ThePanelDrawsWithTheCommonControls6) {
-  const ProgramContext context(GetParam().path);
+  const ProgramContext context(zelcam::testing::build_tree::Wide(GetParam().path).c_str());
   ASSERT_TRUE(context.made());
   const auto dependencies = context.Dependencies();
   if (GetParam().drawsWindows) {
@@ -168,11 +179,7 @@ TEST_P(Manifest, ThePanelDrawsWithTheCommonControls6) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Manifest,
-                         ::testing::Values(
-#if defined(ZELCAM_PANEL_EXECUTABLE)
-                             Program{"Panel", ZELCAM_PANEL_EXECUTABLE, true},
-#endif
-                             Program{"Ctl", ZELCAM_CTL_EXECUTABLE, false}),
+                         ::testing::ValuesIn(Programs()),
                          [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
 
 }  // namespace

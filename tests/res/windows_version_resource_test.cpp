@@ -10,6 +10,7 @@
 #include "res/resource_ids.h"
 #include "res/string_table.h"
 #include "res/version.h"
+#include "support/build_tree.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(VersionResource, EveryStringIsThere) {
 // driver carry the project's version too, under names of their own.
 struct Shipped {
   const char* name;
-  const wchar_t* path;
+  const char* path;
   DWORD fileType;
 };
 
@@ -82,7 +83,7 @@ struct Shipped {
 class ShippedVersionResource : public ::testing::TestWithParam<Shipped> {};
 
 TEST_P(ShippedVersionResource, IsTheProjectsVersionUnderTheBinarysOwnNames) {
-  std::vector<char> data = VersionInfoOf(GetParam().path);
+  std::vector<char> data = VersionInfoOf(zelcam::testing::build_tree::Wide(GetParam().path).c_str());
   ASSERT_FALSE(data.empty()) << "no version information";
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
@@ -100,7 +101,7 @@ TEST_P(ShippedVersionResource, IsTheProjectsVersionUnderTheBinarysOwnNames) {
   EXPECT_EQ(Value(data, L"FileVersion"), wideVersion);
   EXPECT_EQ(Value(data, L"ProductVersion"), wideVersion);
   // Named for what it is, not for the panel.
-  std::wstring file = GetParam().path;
+  std::wstring file = zelcam::testing::build_tree::Wide(GetParam().path);
   file = file.substr(file.find_last_of(L"\\/") + 1);
   EXPECT_EQ(Value(data, L"OriginalFilename"), file);
   const std::wstring description = Value(data, L"FileDescription");
@@ -111,8 +112,8 @@ TEST_P(ShippedVersionResource, IsTheProjectsVersionUnderTheBinarysOwnNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Binaries, ShippedVersionResource,
-                         ::testing::Values(Shipped{"Ctl", ZELCAM_CTL_EXECUTABLE, VFT_APP},
-                                           Shipped{"StandinDriver", ZELCAM_STANDIN_DRIVER, VFT_DLL}),
+                         ::testing::Values(Shipped{"Ctl", zelcam::testing::build_tree::kCtlExecutable, VFT_APP},
+                                           Shipped{"StandinDriver", zelcam::testing::build_tree::kStandinLibrary, VFT_DLL}),
                          [](const ::testing::TestParamInfo<Shipped>& info) { return std::string(info.param.name); });
 
 TEST(StringTable, MatchesTheTextsTheWindowUses) {

@@ -32,6 +32,7 @@
 #include "standin/camera_link.h"
 #include "standin/driver_errors.h"
 #include "standin/port_map.h"
+#include "support/build_tree.h"
 #include "support/emulator_process.h"
 
 namespace zelcam::testing {
@@ -148,7 +149,7 @@ class DriverOverEmulator : public ::testing::Test {
   TemporaryFolder folder;
   EmulatorProcess emulator;
 #endif
-  CameraDriver driver{MakePlatformLibraryLoader(), ZELCAM_STANDIN_LIBRARY};
+  CameraDriver driver{MakePlatformLibraryLoader(), zelcam::testing::build_tree::kStandinLibrary};
   std::vector<ZelCamHandle> opened;
 };
 
@@ -430,7 +431,7 @@ class OtherProgram {
   enum class As { Test, User };
   explicit OtherProgram(const char* port, As as = As::Test) {
     const bool asNobody = as == As::User && geteuid() == 0;
-    std::string library = ZELCAM_STANDIN_LIBRARY;
+    std::string library = zelcam::testing::build_tree::kStandinLibrary;
     if (asNobody && !CopyForNobody(library)) return;
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;

@@ -24,6 +24,7 @@
 #include "control/camera_param_block.h"
 #include "driver/camera_driver.h"
 #include "protocol/frame_codec.h"
+#include "support/build_tree.h"
 #include "support/emulator_process.h"
 
 namespace zelcam::testing {
@@ -139,7 +140,7 @@ class EmulatorRobustness : public ::testing::Test {
 
   TemporaryFolder folder;
   EmulatorProcess emulator;
-  CameraDriver driver{MakePlatformLibraryLoader(), ZELCAM_STANDIN_LIBRARY};
+  CameraDriver driver{MakePlatformLibraryLoader(), zelcam::testing::build_tree::kStandinLibrary};
 };
 
 // Megabytes of frame-start look-alikes on COM1 while COM2 is used: COM2
@@ -360,10 +361,10 @@ TEST_F(EmulatorRobustness, ItsCommandLineNamesWhatItRejects) {
 TEST_F(EmulatorRobustness, ItsReadmeHasARowForEveryOptionOfItsHelp) {
   EmulatorProcess help;
   EXPECT_FALSE(help.Start({"--help"}));
-  std::ifstream in(ZELCAM_SIM_README);
+  std::ifstream in(zelcam::testing::build_tree::kSimReadme);
   std::stringstream readme;
   readme << in.rdbuf();
-  ASSERT_FALSE(readme.str().empty()) << ZELCAM_SIM_README;
+  ASSERT_FALSE(readme.str().empty()) << zelcam::testing::build_tree::kSimReadme;
   std::istringstream lines(help.banner());
   std::string line;
   int options = 0;

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include "control/camera_control.h"
+#include "support/build_tree.h"
 #include "support/emulator_process.h"
 #include "support/recording_view.h"
 
@@ -18,7 +19,7 @@ TEST(PanelOverEmulator, WholeSession) {
   ASSERT_TRUE(emulator.Start({"--camera", "COM1=ZC-L2048", "--link", "COM1=" + (folder / "com1"),
                               "--state-dir", folder.path()}));
   EventLog log;
-  CameraDriver driver(MakePlatformLibraryLoader(), ZELCAM_STANDIN_LIBRARY);
+  CameraDriver driver(MakePlatformLibraryLoader(), zelcam::testing::build_tree::kStandinLibrary);
   DisplayValues display;
   RecordingView view(log, display);
   CameraControl control(driver, view, display);

@@ -10,6 +10,7 @@
 
 #include "driver/zelcamera_params.h"
 #include "standin/driver_errors.h"
+#include "support/build_tree.h"
 
 namespace zelcam::sim {
 namespace {
@@ -22,8 +23,8 @@ std::string ReadFile(const char* path) {
 }
 
 TEST(StandInReadme, ListsEveryDriverErrorAsTheDriverHasIt) {
-  const std::string readme = ReadFile(ZELCAM_SIM_README);
-  ASSERT_FALSE(readme.empty()) << ZELCAM_SIM_README;
+  const std::string readme = ReadFile(zelcam::testing::build_tree::kSimReadme);
+  ASSERT_FALSE(readme.empty()) << zelcam::testing::build_tree::kSimReadme;
   for (const DriverErrorInfo& error : kDriverErrors) {
     const std::string row = "| " + std::to_string(error.code) + " | " + error.name + " | " +
                             error.meaning + " |";
@@ -42,7 +43,7 @@ TEST(StandInReadme, NamesTheFrameRatesOfTheList) {
     commas += (i == 0 ? "" : ", ") + rate;
     prose += (i == 0 ? "" : i + 1 == std::size(rates) ? " and " : ", ") + rate;
   }
-  const std::string readme = ReadFile(ZELCAM_SIM_README);
+  const std::string readme = ReadFile(zelcam::testing::build_tree::kSimReadme);
   EXPECT_NE(readme.find("(" + commas + ")"), std::string::npos) << commas;
   EXPECT_NE(readme.find(prose + " frames per second"), std::string::npos) << prose;
 }

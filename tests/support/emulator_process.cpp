@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <string>
 
+#include "support/build_tree.h"
+
 namespace zelcam::testing {
 
 EmulatorProcess::~EmulatorProcess() {
@@ -34,10 +36,10 @@ bool EmulatorProcess::Start(const std::vector<std::string>& arguments) {
     close(out[0]);
     close(out[1]);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(ZELCAM_SIM_EXECUTABLE));
+    argv.push_back(const_cast<char*>(build_tree::kSimExecutable));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    execv(ZELCAM_SIM_EXECUTABLE, argv.data());
+    execv(build_tree::kSimExecutable, argv.data());
     _exit(127);
   }
   close(out[1]);

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "support/build_tree.h"
+
 namespace zelcam::testing {
 namespace {
 
@@ -275,7 +277,7 @@ ScriptedCamera& Camera() {
   return *active;
 }
 
-#if defined(ZELCAM_SCRIPTED_LIBRARY)
+#if !defined(ZELCAM_SCRIPTED_LIBRARY_EXPORTS)
 // A library through the platform's loader, counted as the in-process one is.
 class CountingLibrary final : public LoadedLibrary {
  public:
@@ -305,7 +307,7 @@ class ScriptedLibraryLoader final : public LibraryLoader {
   ScriptedLibraryLoader(ScriptedCamera& camera, LoaderLog& log)
       : platform_(MakePlatformLibraryLoader()), camera_(camera), log_(log) {}
   std::unique_ptr<LoadedLibrary> Open(const std::string&) override {
-    std::unique_ptr<LoadedLibrary> library = platform_->Open(ZELCAM_SCRIPTED_LIBRARY);
+    std::unique_ptr<LoadedLibrary> library = platform_->Open(build_tree::kScriptedLibrary);
     if (!library) return nullptr;
     using Attach = void (*)(ScriptedCamera*);
     const auto attach = reinterpret_cast<Attach>(library->Resolve("zelScriptedAttach"));
@@ -334,7 +336,7 @@ ScriptedCamera::ScriptedCamera(EventLog& eventLog) : log(eventLog) {
 ScriptedCamera::~ScriptedCamera() { active = nullptr; }
 
 std::unique_ptr<LibraryLoader> ScriptedCamera::MakeLoader(LoaderLog& loaderLog) {
-#if defined(ZELCAM_SCRIPTED_LIBRARY)
+#if !defined(ZELCAM_SCRIPTED_LIBRARY_EXPORTS)
   return std::make_unique<ScriptedLibraryLoader>(*this, loaderLog);
 #endif
   FakeLibraryLoader::Exports exports{

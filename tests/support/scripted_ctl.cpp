@@ -7,18 +7,20 @@
 #include <windows.h>
 #endif
 
+#include "support/build_tree.h"
+
 namespace zelcam::testing {
 namespace {
 
 std::pair<std::string, std::string> LibrarySearch() {
 #if defined(_WIN32)
   char full[MAX_PATH];
-  GetFullPathNameA(ZELCAM_SCRIPTED_DRIVER_FOLDER, MAX_PATH, full, nullptr);
+  GetFullPathNameA(build_tree::kScriptedDriverFolder, MAX_PATH, full, nullptr);
   char path[32768] = {};
   GetEnvironmentVariableA("PATH", path, sizeof path);
   return {"PATH", std::string(full) + ";" + path};
 #else
-  return {"LD_LIBRARY_PATH", ZELCAM_SCRIPTED_DRIVER_FOLDER};
+  return {"LD_LIBRARY_PATH", build_tree::kScriptedDriverFolder};
 #endif
 }
 
@@ -30,7 +32,7 @@ ProgramRun RunScriptedCtl(const std::string& folder, const std::string& script,
   WriteWholeFile(camera, script);
   std::remove((camera + ".state").c_str());
   ProgramLaunch launch;
-  launch.executable = ZELCAM_CTL_EXECUTABLE;
+  launch.executable = build_tree::kCtlExecutable;
   launch.arguments = arguments;
   launch.folder = folder;
   launch.environment = {{"ZELCAM_SCRIPTED_CAMERA", camera}, LibrarySearch()};

@@ -1,7 +1,6 @@
 // zelcam-ctl, the real program, run against the scripted driver library
 // found by the driver's name, for the window tests that hand files to it
-// and take files from it. The target that compiles this defines
-// ZELCAM_CTL_EXECUTABLE and ZELCAM_SCRIPTED_DRIVER_FOLDER, and compiles
+// and take files from it. The target that compiles this compiles
 // tests/ctl/program_run.cpp too.
 #ifndef ZELCAM_TESTS_SCRIPTED_CTL_H
 #define ZELCAM_TESTS_SCRIPTED_CTL_H

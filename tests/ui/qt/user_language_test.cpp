@@ -5,6 +5,8 @@
 #include <QProcessEnvironment>
 #include <QtTest>
 
+#include "support/build_tree.h"
+
 class UserLanguageTest : public QObject {
   Q_OBJECT
 
@@ -52,7 +54,7 @@ void UserLanguageTest::followsTheLocale() {
   for (auto it = environment.cbegin(); it != environment.cend(); ++it) only.insert(it.key(), it.value());
   QProcess probe;
   probe.setProcessEnvironment(only);
-  probe.start(QStringLiteral(ZELCAM_PRINT_UI_LANGUAGE), {});
+  probe.start(QString::fromUtf8(zelcam::testing::build_tree::kPrintUiLanguage), {});
   QVERIFY(probe.waitForFinished(30000));
   QCOMPARE(probe.exitCode(), 0);
   QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), language);

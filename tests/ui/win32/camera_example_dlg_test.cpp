@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "res/resource_ids.h"
+#include "support/build_tree.h"
 #include "support/scripted_camera.h"
 #include "ui/win32/dpi_scaling.h"
 #include "ui/win32/minimized_icon.h"
@@ -827,7 +828,7 @@ bool IsCommonControls6(const std::wstring& file) {
 // The program itself: it starts on the control window, with no camera
 // opened, and ends when the window is closed.
 TEST(Win32Program, StartsOnTheWindowAndEndsWithIt) {
-  std::wstring command = L"\"" ZELCAM_PANEL_EXECUTABLE L"\"";
+  std::wstring command = L"\"" + zelcam::testing::build_tree::Wide(zelcam::testing::build_tree::kPanelExecutable) + L"\"";
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
