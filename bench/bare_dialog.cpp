@@ -18,7 +18,7 @@ namespace {
 
 QWidget* PlainWidget(const zelcam::res::ControlTemplate& control, QWidget* parent) {
   using K = zelcam::res::ControlKind;
-  const QString text = QString::fromUtf8(control.text);
+  const QString text = QString::fromUtf8(zelcam::res::ControlText(control));
   switch (control.kind) {
     case K::GroupBox: return new QGroupBox(text, parent);
     case K::DropDownList:

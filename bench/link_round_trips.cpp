@@ -4,13 +4,17 @@
 // (another pass, with an emulator that keeps no stats, so its file writes
 // are not timed), each run followed by its floor: bare round trips of the
 // same byte counts over a pseudo-terminal of their own, and for the store
-// the emulator's durable write alone; and the time over a line paced at
-// 115200 baud 8N1 (a third pass, --pace-baud, with the camera's settings
-// memory given its write time, --store-write-ms), against the time the
-// action's fewest bytes need on such a line plus that write. Prints CSV:
+// the emulator's durable write alone, in a folder of its own, each after
+// the same pause and in turns before and after the store; and the time over
+// a line paced at 115200 baud 8N1 (a third pass, --pace-baud, with the
+// camera's settings memory given its write time, --store-write-ms), against
+// the time the action's fewest bytes need on such a line plus that write.
+// Prints CSV:
 //   action,round_trips,floor_round_trips,bytes,floor_bytes,latency_median_us,latency_min_us,
-//   latency_max_us,bare_median_us,latency_ratio,durable_write_us,paced_median_us,paced_floor_us
-// (latency_ratio: the median of each run's time over its own floor's).
+//   latency_max_us,bare_median_us,latency_ratio,durable_write_us,paced_median_us,paced_floor_us,
+//   latency_ratio_p90
+// (latency_ratio, latency_ratio_p90: the median and 90th percentile of each
+// run's time over its own floor's).
 #include <stdlib.h>
 
 #include <algorithm>
@@ -18,9 +22,11 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bare_pty_peer.h"
+#include "bench/percentiles.h"
 #include "control/camera_control.h"
 #include "emulator/camera_memory.h"
 #include "protocol/protocol.h"
@@ -86,11 +92,6 @@ constexpr int kPaceBaud = 115200;
 // The write time the paced line's camera is given for its settings memory:
 // the 168-byte record as three 64-byte pages of a serial EEPROM, 5 ms each.
 constexpr int kStoreWriteMs = 15;
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 double Us(std::chrono::steady_clock::duration span) {
   return std::chrono::duration<double, std::micro>(span).count();
@@ -179,7 +180,7 @@ int main() {
   }
   // The floors: bare round trips over a pseudo-terminal of their own, and
   // the durable write the emulator makes for a store, of a file of its own
-  // in the same folder.
+  // in a folder of its own.
   BarePtyPeer bare;
   if (!bare.started()) {
     std::fprintf(stderr, "link bench: no pseudo-terminal for the bare round trips\n");
@@ -192,15 +193,31 @@ int main() {
 
   struct Timed {
     double median = 0, min = 0, max = 0;
-    double bareMedian = 0, ratio = 0, durableWrite = 0;
+    double bareMedian = 0, ratio = 0, ratioP90 = 0, durableWrite = 0;
   };
-  // Each run of an action is followed by its floor, so both see the same
-  // moment of a busy machine; the ratio is the median of the runs' ratios.
+  // Each run of an action is followed by its floor's round trips, so both
+  // see the same moment of a busy machine; the ratio is the median of the
+  // runs' ratios. The store's durable write is timed apart from the store:
+  // a write right behind another waits for the disk to finish that one, so
+  // each of the two comes after the same pause, and they take turns at
+  // going first.
   const auto timeWithFloors = [&](const Action& action, int runs, bool& failed) {
     using Clock = std::chrono::steady_clock;
+    constexpr auto kApart = std::chrono::milliseconds(20);
+    const auto durableWrite = [&]() {
+      const Clock::time_point start = Clock::now();
+      failed |= !floorMemory.Save(floorType, floorSettings);
+      return Us(Clock::now() - start);
+    };
     std::vector<double> us, bareUs, writeUs, ratios;
     for (int run = 0; run < runs; ++run) {
       action.prepare(control, view);
+      const bool writeFirst = action.writesMemory && run % 2 == 1;
+      if (action.writesMemory) std::this_thread::sleep_for(kApart);
+      if (writeFirst) {
+        writeUs.push_back(durableWrite());
+        std::this_thread::sleep_for(kApart);
+      }
       const Clock::time_point start = Clock::now();
       (control.*action.run)();
       const Clock::time_point acted = Clock::now();
@@ -208,15 +225,18 @@ int main() {
         failed |= !bare.RoundTrip(zelcam::sim::WireSize(exchange.requestPayload),
                                   zelcam::sim::WireSize(1 + exchange.replyData));
       const Clock::time_point crossed = Clock::now();
-      if (action.writesMemory) failed |= !floorMemory.Save(floorType, floorSettings);
-      const Clock::time_point written = Clock::now();
+      if (action.writesMemory && !writeFirst) {
+        std::this_thread::sleep_for(kApart);
+        writeUs.push_back(durableWrite());
+      }
       us.push_back(Us(acted - start));
       bareUs.push_back(Us(crossed - acted));
-      writeUs.push_back(Us(written - crossed));
-      ratios.push_back(us.back() / (bareUs.back() + writeUs.back()));
+      ratios.push_back(us.back() / (bareUs.back() + (action.writesMemory ? writeUs.back() : 0.0)));
     }
+    const Percentiles ratio = PercentilesOf(ratios);
     std::sort(us.begin(), us.end());
-    return Timed{Median(us), us.front(), us.back(), Median(bareUs), Median(ratios), Median(writeUs)};
+    return Timed{PercentilesOf(us).median, us.front(), us.back(), PercentilesOf(bareUs).median,
+                 ratio.median, ratio.p90, writeUs.empty() ? 0.0 : PercentilesOf(writeUs).median};
   };
   std::vector<Timed> timed;
   bool failed = false;
@@ -252,13 +272,13 @@ int main() {
         (control.*action.run)();
         us.push_back(Us(std::chrono::steady_clock::now() - start));
       }
-      paced.push_back(Median(us));
+      paced.push_back(PercentilesOf(us).median);
     }
     control.OnCloseCamera();
   }
   std::printf("action,round_trips,floor_round_trips,bytes,floor_bytes,latency_median_us,"
               "latency_min_us,latency_max_us,bare_median_us,latency_ratio,durable_write_us,"
-              "paced_median_us,paced_floor_us\n");
+              "paced_median_us,paced_floor_us,latency_ratio_p90\n");
   for (std::size_t i = 0; i < std::size(actions); ++i) {
     const Action& action = actions[i];
     long floorBytes = 0;
@@ -271,10 +291,11 @@ int main() {
         action.writesMemory ? std::max(kStoreWriteMs * 1000.0, timed[i].durableWrite) : 0.0;
     const double pacedFloorUs = floorBytes * 10.0 * 1e6 / kPaceBaud + ownWorkUs;
     const Timed& t = timed[i];
-    std::printf("%s,%.2f,%zu,%.1f,%ld,%.1f,%.1f,%.1f,%.1f,%.3f,%.1f,%.1f,%.1f\n", action.name,
+    std::printf("%s,%.2f,%zu,%.1f,%ld,%.1f,%.1f,%.1f,%.1f,%.3f,%.1f,%.1f,%.1f,%.3f\n", action.name,
                 counted[i].requests, action.floor.size(), counted[i].bytes, floorBytes, t.median,
                 t.min, t.max, t.bareMedian, action.floor.empty() ? 0.0 : t.ratio,
-                action.writesMemory ? t.durableWrite : 0.0, paced[i], pacedFloorUs);
+                action.writesMemory ? t.durableWrite : 0.0, paced[i], pacedFloorUs,
+                action.floor.empty() ? 0.0 : t.ratioP90);
   }
   return 0;
 }

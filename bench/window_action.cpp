@@ -1,27 +1,19 @@
 // The window's share of an action: a click on the gain's "修改" button until
 // the window is repainted, on Qt's offscreen platform against the scripted
-// camera library, beside the repaint alone. Prints CSV:
-//   action,click_to_painted_median_us,repaint_median_us
+// camera library, beside the repaint alone. The value is typed before each
+// click, outside the timed span. Prints CSV:
+//   action,click_to_painted_median_us,click_to_painted_p90_us,repaint_median_us,repaint_p90_us
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <vector>
 
-#include "bench/median_time.h"
+#include "bench/percentiles.h"
 #include "res/resource_ids.h"
 #include "support/scripted_camera.h"
 #include "ui/qt/zel camera exampledlg.h"
-
-namespace {
-
-using zelcam::bench::MedianUs;
-
-}  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -41,14 +33,20 @@ int main(int argc, char** argv) {
   auto* apply = dlg.findChild<QPushButton*>(QString::number(IDC_APPLY_GAIN));
 
   constexpr int kRuns = 201;
-  const double full = MedianUs(kRuns, [&](int run) {
-    gain->setText(QString::number(100 + run % 2));
-    log.clear();
-    QTest::mouseClick(apply, Qt::LeftButton);
-    dlg.repaint();
-  });
-  const double repaint = MedianUs(kRuns, [&](int) { dlg.repaint(); });
-  std::printf("action,click_to_painted_median_us,repaint_median_us\n");
-  std::printf("OnApplyGain,%.1f,%.1f\n", full, repaint);
+  using zelcam::bench::TimeUs;
+  const auto full = TimeUs(
+      kRuns,
+      [&](int run) {
+        gain->setText(QString::number(100 + run % 2));
+        dlg.repaint();
+        log.clear();
+      },
+      [&](int) {
+        QTest::mouseClick(apply, Qt::LeftButton);
+        dlg.repaint();
+      });
+  const auto repaint = TimeUs(kRuns, [](int) {}, [&](int) { dlg.repaint(); });
+  std::printf("action,click_to_painted_median_us,click_to_painted_p90_us,repaint_median_us,repaint_p90_us\n");
+  std::printf("OnApplyGain,%.1f,%.1f,%.1f,%.1f\n", full.median, full.p90, repaint.median, repaint.p90);
   return 0;
 }

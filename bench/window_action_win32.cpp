@@ -1,22 +1,21 @@
 // The Win32 window's share of an action, under Wine: a click on the gain's
 // "修改" button until what it changed is repainted, against the scripted
-// camera library, beside a whole repaint of the window for scale. Prints CSV:
-//   action,click_to_painted_median_us,whole_repaint_median_us
+// camera library, beside a whole repaint of the window for scale. The value
+// is typed (and repainted) before each click, outside the timed span. Prints
+// CSV:
+//   action,click_to_painted_median_us,click_to_painted_p90_us,whole_repaint_median_us,whole_repaint_p90_us
 #include <windows.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <vector>
 
-#include "bench/median_time.h"
+#include "bench/percentiles.h"
 #include "res/resource_ids.h"
 #include "support/scripted_camera.h"
 #include "ui/win32/zel camera exampledlg.h"
 
 namespace {
 
-using zelcam::bench::MedianUs;
+using zelcam::bench::TimeUs;
 
 void Pump(HWND window) {
   MSG msg;
@@ -28,11 +27,13 @@ void Pump(HWND window) {
 }
 
 // What is invalid in the window and its controls painted now; with whole,
-// all of it first made invalid.
+// all of it first made invalid. Then the queue is looked at once more: Wine
+// hands a window's new pixels to the X server when its queue is empty.
 void Repaint(HWND window, bool whole) {
   RedrawWindow(window, nullptr, nullptr,
                RDW_UPDATENOW | RDW_ALLCHILDREN | (whole ? RDW_INVALIDATE | RDW_ERASE : 0));
   GdiFlush();
+  Pump(window);
 }
 
 }  // namespace
@@ -65,15 +66,21 @@ int main() {
 
   constexpr int kRuns = 201;
   const wchar_t* const values[] = {L"100", L"101"};
-  const double full = MedianUs(kRuns, [&](int run) {
-    SetWindowTextW(gain, values[run % 2]);
-    log.clear();
-    SendMessageW(apply, BM_CLICK, 0, 0);
-    Pump(window);
-    Repaint(window, false);
-  });
-  const double repaint = MedianUs(kRuns, [&](int) { Repaint(window, true); });
-  std::printf("action,click_to_painted_median_us,whole_repaint_median_us\n");
-  std::printf("OnApplyGain,%.1f,%.1f\n", full, repaint);
+  const auto full = TimeUs(
+      kRuns,
+      [&](int run) {
+        SetWindowTextW(gain, values[run % 2]);
+        Repaint(window, false);
+        log.clear();
+      },
+      [&](int) {
+        SendMessageW(apply, BM_CLICK, 0, 0);
+        Pump(window);
+        Repaint(window, false);
+      });
+  const auto repaint = TimeUs(kRuns, [](int) {}, [&](int) { Repaint(window, true); });
+  std::printf("action,click_to_painted_median_us,click_to_painted_p90_us,whole_repaint_median_us,"
+              "whole_repaint_p90_us\n");
+  std::printf("OnApplyGain,%.1f,%.1f,%.1f,%.1f\n", full.median, full.p90, repaint.median, repaint.p90);
   return 0;
 }
