@@ -29,21 +29,23 @@
 #   scripts/package-tests.sh --linux-only     the Debian packages alone
 #   scripts/package-tests.sh --windows-only   the Windows packages alone (the
 #                                             two can run side by side)
-#   scripts/package-tests.sh --windows-part=silent|pages
-#                                             the silent installs or the
-#                                             installer's pages alone, each
-#                                             in a prefix of its own (the
-#                                             two can run side by side, on
-#                                             displays of their own)
+#   scripts/package-tests.sh --windows-part=silent|pages|english
+#                                             the silent installs, the
+#                                             Chinese installer's pages
+#                                             through to the uninstall, or
+#                                             the English installer's pages
+#                                             alone, each in a prefix of its
+#                                             own (the three can run side by
+#                                             side, on displays of their own)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-linux_only=false windows_only=false windows_parts="silent pages"
+linux_only=false windows_only=false windows_parts="silent pages english"
 for argument in "$@"; do
   case "$argument" in
     --linux-only) linux_only=true ;;
     --windows-only) windows_only=true ;;
-    --windows-part=silent|--windows-part=pages) windows_only=true windows_parts=${argument#*=} ;;
+    --windows-part=silent|--windows-part=pages|--windows-part=english) windows_only=true windows_parts=${argument#*=} ;;
     *) echo "package-tests.sh: unknown option $argument" >&2; exit 2 ;;
   esac
 done
@@ -426,23 +428,25 @@ if ! $linux_only; then
     wine_down
   fi
 
-  if windows_part pages; then
-    use_prefix "$scratch/wine-prefix-pages"
-    # The installer as a user goes through it, in the language of an English
-    # Windows and of a Chinese one (Wine's follows the locale).
-    # Its pages, into a file as they come (a check may wait for a line while
-    # the installer still runs): a file, not a pipe, which a program the
-    # installer started would hold open past the installer's end.
-    drive_into() {  # drive_into FILE LOCALE OPTION... PROGRAM ARGUMENT...
-      local file=$1 locale=$2; shift 2
-      LANG=$locale LC_ALL=$locale LOCPATH="$PWD/build-win/locale" wine "$drive_installer" "$@" >"$file" 2>&1 || true
-    }
-    drive() {  # drive LOCALE OPTION... PROGRAM ARGUMENT...: its pages, printed
-      drive_into "$scratch/pages.out" "$@"
-      sed 's/\r$//' "$scratch/pages.out"
-    }
-    license_line=$(sed -n 's/^ \(All rights reserved[^.]*\)\..*/\1/p' packaging/copyright)
-    said=$(drive C.UTF-8 --stop-at="Stand-in driver" "$setup")
+  # The installer as a user goes through it, in the language of an English
+  # Windows and of a Chinese one (Wine's follows the locale). Its pages go
+  # into a file as they come (a check may wait for a line while the
+  # installer still runs): a file, not a pipe, which a program the
+  # installer started would hold open past the installer's end.
+  drive_into() {  # drive_into FILE LOCALE OPTION... PROGRAM ARGUMENT...
+    local file=$1 locale=$2; shift 2
+    LANG=$locale LC_ALL=$locale LOCPATH="$PWD/build-win/locale" wine "$drive_installer" "$@" >"$file" 2>&1 || true
+  }
+  drive() {  # drive OUT LOCALE OPTION... PROGRAM ARGUMENT...: its pages, printed
+    local out=$1; shift
+    drive_into "$out" "$@"
+    sed 's/\r$//' "$out"
+  }
+  license_line=$(sed -n 's/^ \(All rights reserved[^.]*\)\..*/\1/p' packaging/copyright)
+
+  if windows_part english; then
+    use_prefix "$scratch/wine-prefix-english"
+    said=$(drive "$scratch/english-pages.out" C.UTF-8 --stop-at="Stand-in driver" "$setup")
     expect "the English installer shows the project's licence" contains "$said" "^  text: .*${license_line}"
     expect "the English installer shows no placeholder licence" bash -c '! grep -qi "cpack\|no license provided" <<<"$1"' _ "$said"
     expect "the English installer names the panel in English" \
@@ -450,7 +454,12 @@ if ! $linux_only; then
     expect "the English installer names the stand-in in English" \
       contains "$said" "^  item: Stand-in driver = A stand-in for the camera maker's driver"
     expect "the English installer, cancelled, installed nothing" test ! -e "$program_dir"
-    said=$(drive zh_CN.UTF-8 "$setup")
+    wine_down
+  fi
+
+  if windows_part pages; then
+    use_prefix "$scratch/wine-prefix-pages"
+    said=$(drive "$scratch/pages.out" zh_CN.UTF-8 "$setup")
     expect "the Chinese installer shows the project's licence" contains "$said" "^  text: .*${license_line}"
     expect "the Chinese installer names the panel in Chinese" \
       contains "$said" "^  item: Zel Camera Example 控制面板 = 控制面板，以及在命令行中完成同样操作的 zelcam-ctl。"
@@ -462,7 +471,9 @@ if ! $linux_only; then
     drive_into "$scratch/retry.out" zh_CN.UTF-8 --answer=retry "$setup" &
     driven=$!
     # Closed once the installer has asked (after its pages: a minute at most).
-    for _ in $(seq 600); do grep -q '^box:' "$scratch/retry.out" && break; sleep 0.1; done
+    # Its box, not any: on a busy machine NSIS's own "verifying" window
+    # comes first.
+    for _ in $(seq 600); do grep -q '^box: Zel Camera Example ' "$scratch/retry.out" && break; sleep 0.1; done
     close_panel
     wait "$driven" || true
     said=$(sed 's/\r$//' "$scratch/retry.out")
@@ -470,12 +481,12 @@ if ! $linux_only; then
       contains "$said" "^box: Zel Camera Example 或 zelcam-ctl.exe 正在从 C:\\\\Program Files\\\\Zel Camera Example 运行。"
     expect "an install while the panel runs goes on after Retry once it has ended" contains "$said" "^exit: 0$"
     start_panel
-    said=$(drive C.UTF-8 --answer=cancel "$program_dir/Uninstall.exe" '_?=C:\Program Files\Zel Camera Example')
+    said=$(drive "$scratch/pages.out" C.UTF-8 --answer=cancel "$program_dir/Uninstall.exe" '_?=C:\Program Files\Zel Camera Example')
     expect "an uninstall while the panel runs asks to close it" contains "$said" "^box: Zel Camera Example or zelcam-ctl.exe is running"
     expect "an uninstall cancelled then exits 1 and removes nothing" \
       test "$(grep '^exit:' <<<"$said")" = "exit: 1" -a -f "$panel_exe"
     close_panel
-    said=$(drive C.UTF-8 "$program_dir/Uninstall.exe" '_?=C:\Program Files\Zel Camera Example')
+    said=$(drive "$scratch/pages.out" C.UTF-8 "$program_dir/Uninstall.exe" '_?=C:\Program Files\Zel Camera Example')
     expect "the interactive uninstall works" contains "$said" "^exit: 0$"
     expect "the interactive uninstall removes the panel" test ! -e "$panel_exe"
     wine_down

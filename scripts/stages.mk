@@ -23,7 +23,7 @@ test_jobs := $(shell nproc 2>/dev/null || echo 2)
 ctest = ctest --preset $(1) --parallel $(test_jobs)
 
 linux_stages := asan-build asan-tests fuzz build tests deb-packages deb-tests packages-checked
-windows_stages := wine-prefix win-tools win-build win-tests win-packages winpkg-tests winpkg-pages
+windows_stages := wine-prefix win-tools win-build win-tests win-packages winpkg-tests winpkg-pages winpkg-english
 stages := $(linux_stages) $(if $(NATIVE_ONLY),,$(windows_stages))
 .PHONY: all list $(linux_stages) $(windows_stages)
 all: $(stages)
@@ -79,5 +79,7 @@ winpkg-tests: win-packages win-tools
 	@$(stage) $@ bash -c '$(unchanged) || scripts/virtual-display.sh scripts/package-tests.sh --windows-part=silent'
 winpkg-pages: win-packages win-tools
 	@$(stage) $@ bash -c '$(unchanged) || scripts/virtual-display.sh scripts/package-tests.sh --windows-part=pages'
-packages-checked: deb-tests $(if $(NATIVE_ONLY),,winpkg-tests winpkg-pages)
+winpkg-english: win-packages win-tools
+	@$(stage) $@ bash -c '$(unchanged) || scripts/virtual-display.sh scripts/package-tests.sh --windows-part=english'
+packages-checked: deb-tests $(if $(NATIVE_ONLY),,winpkg-tests winpkg-pages winpkg-english)
 	@$(stage) $@ bash -c '. scripts/tree-state.sh && stamp_write $(packages_stamp)'
