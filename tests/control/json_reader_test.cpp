@@ -41,6 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
                       JsonCase{"HighSurrogateThenALetter", "\"\\ud83d\\u0041\"", false},
                       JsonCase{"HighSurrogateThenAnotherHigh", "\"\\ud83d\\ud83d\"", false},
                       JsonCase{"LoneLowSurrogate", "\"\\ude00\"", false},
+                      // Past the low surrogates: decoded, it would lie beyond U+10FFFF.
+                      JsonCase{"HighSurrogateThenAboveTheLowOnes", "\"\\udbff\\uffff\"", false},
+                      JsonCase{"RawUnitSeparatorInAString", "\"a\x1f" "b\"", false},
+                      JsonCase{"SignedExponents", "[1e+2, 1E-2]", true},
                       JsonCase{"LeadingZero", "012", false},
                       JsonCase{"NegativeLeadingZero", "-012", false},
                       JsonCase{"Zero", "0", true},
