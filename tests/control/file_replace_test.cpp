@@ -91,7 +91,7 @@ TEST_F(FileReplace, ANewFileGetsWhatTheUmaskLeaves) {
 // shared with its group stays shared, a private one private.
 TEST_F(FileReplace, AReplacedFileKeepsItsPermissions) {
   for (const auto temporary : {ReplaceOptions::Temporary::UnnamedWherePossible, ReplaceOptions::Temporary::Named}) {
-    for (const mode_t mode : {mode_t{0640}, mode_t{0600}, mode_t{0705}}) {
+    for (const mode_t mode : {mode_t{0640}, mode_t{0600}, mode_t{0705}, mode_t{02664}}) {
       const std::string path = folder / "line.json";
       Write(path, "old\n");
       ASSERT_EQ(chmod(path.c_str(), mode), 0);
@@ -280,6 +280,40 @@ TEST_F(FileReplace, TheNextSaveRemovesWhatAKilledOneLeft) {
   EXPECT_EQ(Names(folder.path()),
             (std::set<std::string>{"line.json", ".line.json.zelcam-1",
                                    ".other.json.zelcam-" + std::to_string(gone)}));
+}
+
+// A process id comes round again: what a killed save of this id left is
+// in the way of this save's copy, and goes.
+TEST_F(FileReplace, ACopyThatAKilledSaveOfThisProcessIdLeftIsReplaced) {
+  for (const auto temporary : {ReplaceOptions::Temporary::UnnamedWherePossible, ReplaceOptions::Temporary::Named}) {
+    const std::string path = folder / "line.json";
+    Write(path, "old\n");
+    Write(folder / (".line.json.zelcam-" + std::to_string(getpid())), "half\n");
+    EXPECT_TRUE(Replace(path, "new\n", problem, {temporary})) << DescribeFileProblem(problem);
+    EXPECT_EQ(Read(path), "new\n");
+    EXPECT_EQ(Names(folder.path()), std::set<std::string>{"line.json"});
+  }
+}
+
+// With the copies' prefix but no copy: names that no process number ends,
+// however long, and what is not a plain file, even of a process that is
+// gone, are someone else's: left as they are, and the save goes on.
+TEST_F(FileReplace, WhatBesideItIsNoCopyIsLeftAlone) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string link = ".line.json.zelcam-" + std::to_string(gone);
+  const std::set<std::string> planted = {".line.json.zelcam-", ".line.json.zelcam-12x",
+                                         ".line.json.zelcam-123456789012345678901234567890", link};
+  for (const std::string& name : planted)
+    if (name != link) Write(folder / name, "not a copy\n");
+  ASSERT_EQ(symlink("elsewhere", (folder / link).c_str()), 0);
+  Write(folder / "line.json", "old\n");
+  EXPECT_TRUE(Replace(folder / "line.json", "new\n", problem)) << DescribeFileProblem(problem);
+  EXPECT_EQ(Read(folder / "line.json"), "new\n");
+  std::set<std::string> expected = planted;
+  expected.insert("line.json");
+  EXPECT_EQ(Names(folder.path()), expected);
 }
 
 // A save killed at any moment leaves the file wholly old or wholly new, and

@@ -4,6 +4,9 @@
 // open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "control/settings_apply.h"
 #include "support/control_fixture.h"
 
@@ -144,6 +147,26 @@ TEST_F(SettingsApply, ARangeReadWithAnyResultButZeroIsTrusted) {
   camera.rangeResult = 2;
   OpenForLoad();
   EXPECT_TRUE(Apply({0, 2, 2000, 300}).Complete());
+}
+
+// The gain action's bounds: both ends are sent, nothing past them.
+TEST_F(SettingsApply, TheGainIsSentFromItsLowestToItsHighestOnly) {
+  const struct {
+    int32_t gain;
+    SettingOutcome outcome;
+  } cases[] = {{kGainMin, SettingOutcome::Applied},
+               {kGainMax, SettingOutcome::Applied},
+               {kGainMin - 1, SettingOutcome::NotSent},
+               {kGainMax + 1, SettingOutcome::NotSent}};
+  for (const auto& c : cases) {
+    OpenForLoad();
+    const SettingsApplyReport report = Apply({0, 2, 2000, c.gain});
+    EXPECT_EQ(Outcome(report, Setting::Gain), c.outcome) << c.gain;
+    const bool sent = c.outcome == SettingOutcome::Applied;
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Set(1," + std::to_string(c.gain) + ",0)"), sent ? 1 : 0)
+        << c.gain;
+    EXPECT_EQ(report.Complete(), sent) << c.gain;
+  }
 }
 
 TEST_F(SettingsApply, WithoutACameraNothingIsSent) {

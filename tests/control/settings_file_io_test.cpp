@@ -3,13 +3,18 @@
 // reads, the same reasons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "control/settings_file_actions.h"
 #include "control/settings_file_io.h"
 #include "support/control_fixture.h"
 #include "support/emulator_process.h"
+#include "support/language_scope.h"
 
 namespace zelcam::testing {
 namespace {
@@ -77,9 +82,56 @@ TEST_F(SettingsFileIo, ALoadSaysWhyItCouldNot) {
   EXPECT_FALSE(LoadSettingsFile(folder / "none.json", file, problem));
   EXPECT_EQ(problem.code, SettingsProblemCode::CannotRead);
   EXPECT_FALSE(problem.detail.empty());
+  // A folder: on Linux it opens as a file does and only its read says
+  // what it is; Windows refuses to open it at all.
+  EXPECT_FALSE(LoadSettingsFile(folder.path(), file, problem));
+  EXPECT_EQ(problem.code, SettingsProblemCode::CannotRead);
+#if defined(_WIN32)
+  EXPECT_EQ(problem.detail, std::strerror(EACCES));
+#else
+  EXPECT_EQ(problem.detail, std::strerror(EISDIR));
+#endif
   std::ofstream(folder / "big.json") << std::string(kSettingsFileMaxBytes + 1, ' ');
   EXPECT_FALSE(LoadSettingsFile(folder / "big.json", file, problem));
   EXPECT_EQ(problem.code, SettingsProblemCode::TooLarge);
+}
+
+// With no camera open there is nothing to compare the file's type with
+// and nowhere to send it: the window says so and asks nothing.
+TEST_F(SettingsFileIo, ALoadWithNoCameraOpenAsksNothingAndSaysWhy) {
+  std::ofstream(folder / "line.json")
+      << "{\"format\": \"zelcam-settings\", \"version\": 1,\n"
+         " \"camera\": {\"type\": \"ZC-2000\", \"type_code\": 22, \"version_code\": 3},\n"
+         " \"settings\": {\"mode\": \"edge\", \"rate_fps\": 40, \"exposure_us\": 2000, \"gain\": 300}}\n";
+  LanguageScope english(res::Language::English);
+  std::vector<std::string> questions;
+  EXPECT_FALSE(LoadSettingsFromFile(control, view, folder / "line.json", [&](const std::string& question) {
+    questions.push_back(question);
+    return true;
+  }));
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(view.messages, std::vector<std::string>{"The settings file line.json was not loaded; nothing was "
+                                                    "sent to the camera:\nno camera is open."});
+}
+
+// Every setting taken, but what the camera holds afterwards is not known:
+// the window says that it shows the values as sent.
+TEST_F(SettingsFileIo, ALoadWhoseReadBackFailsSaysSo) {
+  Connect();
+  std::ofstream(folder / "line.json")
+      << "{\"format\": \"zelcam-settings\", \"version\": 1,\n"
+         " \"camera\": {\"type\": \"ZC-1000\", \"type_code\": 21, \"version_code\": 3},\n"
+         " \"settings\": {\"mode\": \"edge\", \"rate_fps\": 40, \"exposure_us\": 2000, \"gain\": 300}}\n";
+  camera.getAllResult = 0;
+  camera.lastError = 9;
+  LanguageScope english(res::Language::English);
+  LoadSettingsFromFile(control, view, folder / "line.json", [](const std::string&) { return false; });
+  ASSERT_EQ(view.messages.size(), 1u);
+  const std::string& message = view.messages[0];
+  EXPECT_EQ(message.rfind("The settings file line.json was loaded:\n", 0), 0u) << message;
+  const std::string last = "\nThe camera's settings could not be read back (error code 9); the window shows "
+                           "the values as sent.";
+  EXPECT_EQ(message.substr(message.size() - std::min(message.size(), last.size())), last) << message;
 }
 
 }  // namespace
