@@ -238,14 +238,46 @@ TEST_F(ScriptedCtl, AnAcceptedWorkModeIsAppliedWhateverReadFailsAfterIt) {
   EXPECT_FALSE(Contains(set.out, "range")) << set.out;
 }
 
+// What a work mode's change needs after it and does not get fails the set,
+// though the camera's state read at the end is whole: a range read that
+// failed once, an exposure pulled into the new range that was not taken.
+TEST_F(ScriptedCtl, AModeChangeWhoseExposureWasNotKeptInItsRangeFailsTheSet) {
+  script += "range_failures 1\n";
+  const ProgramRun missed = Ctl({"COM1", "set", "mode=edge"});
+  EXPECT_EQ(missed.exitCode, 1) << missed.err;
+  EXPECT_TRUE(Contains(missed.err, "after mode=edge, zelCamCalExposeRange failed")) << missed.err;
+  EXPECT_TRUE(Contains(missed.out, "range ")) << "read at the end: " << missed.out;
+
+  script = std::string(kCamera) + "lines 2000 3000\nset_result 9 0\nlast_error 9\n";
+  const ProgramRun refused = Ctl({"COM1", "set", "mode=edge"});
+  EXPECT_EQ(refused.exitCode, 1) << refused.err;
+  EXPECT_TRUE(Contains(refused.err, "after mode=edge, the exposure the new range needs was not sent"))
+      << refused.err;
+  EXPECT_TRUE(Contains(refused.out, "mode       edge\n")) << refused.out;
+}
+
+// Every setting taken, but a read for what is shown after them failed: the
+// set fails, and shows what it could read.
+TEST_F(ScriptedCtl, ASetWhoseStateIsNotReadWholeFails) {
+  script += "range 0\nlast_error 6\n";
+  const ProgramRun set = Ctl({"COM1", "set", "gain=5"});
+  EXPECT_EQ(set.exitCode, 1) << set.err;
+  EXPECT_TRUE(Contains(set.err, "COM1: zelCamCalExposeRange failed (driver error 6")) << set.err;
+  EXPECT_TRUE(Contains(set.err, "applied: gain=5; not applied: none\n")) << set.err;
+  EXPECT_TRUE(Contains(set.out, "gain       5\n")) << set.out;
+  EXPECT_FALSE(Contains(set.out, "range")) << set.out;
+}
+
 // A work mode or frame rate pulls the exposure into its range from the
 // exposure the camera holds: without its settings, nothing is sent.
-TEST_F(ScriptedCtl, AModeChangeNeedsTheCamerasSettings) {
+TEST_F(ScriptedCtl, AModeOrRateChangeNeedsTheCamerasSettings) {
   script += "get_all 0\n";
-  const ProgramRun set = Ctl({"--trace", "COM1", "set", "mode=edge"});
-  EXPECT_EQ(set.exitCode, 1);
-  EXPECT_TRUE(Contains(set.err, "nothing was sent")) << set.err;
-  EXPECT_FALSE(Contains(set.err, "zelCamSetConfigParam")) << set.err;
+  for (const char* change : {"mode=edge", "rate=40"}) {
+    const ProgramRun set = Ctl({"--trace", "COM1", "set", change});
+    EXPECT_EQ(set.exitCode, 1) << change;
+    EXPECT_TRUE(Contains(set.err, "nothing was sent")) << change << ": " << set.err;
+    EXPECT_FALSE(Contains(set.err, "zelCamSetConfigParam")) << change << ": " << set.err;
+  }
 }
 
 // A reply lost after the camera took the value: the driver reports a
@@ -489,6 +521,25 @@ TEST_F(ScriptedCtl, LoadAppliesTheFileInOrderWithTheFewestCalls) {
     EXPECT_EQ(loaded.err.find("zelCamCalExposeRange"), loaded.err.rfind("zelCamCalExposeRange"))
         << "one range read: " << loaded.err;
   }
+}
+
+// Setting by setting, a load says what the camera keeps other than what
+// the file asks for, and names no range read it never made.
+TEST_F(ScriptedCtl, ALoadSaysWhatTheCameraKeepsOtherwiseAndNothingItDidNotTry) {
+  std::string rounded = kSaved;
+  rounded.replace(rounded.find("\"exposure_us\": 2000"), 19, "\"exposure_us\": 2002");
+  WriteWholeFile(folder / "line.json", rounded);
+  const ProgramRun kept = Ctl({"COM1", "load", folder / "line.json"});
+  EXPECT_EQ(kept.exitCode, 0) << kept.err;
+  EXPECT_TRUE(Contains(kept.err, "zelcam-ctl: exposure=2002: the camera keeps 2000 us\n")) << kept.err;
+
+  script += "set_result 14 0\nlast_error 9\n";
+  WriteWholeFile(folder / "line.json", kSaved);
+  const ProgramRun refused = Ctl({"COM1", "load", folder / "line.json"});
+  EXPECT_EQ(refused.exitCode, 1) << refused.err;
+  EXPECT_TRUE(Contains(refused.err, "applied: mode=edge; not applied: rate=40, exposure=2000, gain=300\n"))
+      << refused.err;
+  EXPECT_FALSE(Contains(refused.err, "zelCamCalExposeRange")) << "the range was never read: " << refused.err;
 }
 
 TEST_F(ScriptedCtl, ABadSettingsFileIsRefusedBeforeAnyDriverCall) {
@@ -825,6 +876,25 @@ TEST_F(ScriptedCtl, ListPrintsOneArrayInPortOrder) {
   EXPECT_EQ(Rendered(*value.items[2].Member("error_code")), "4660");
   script += "ports\n";
   EXPECT_EQ(Ctl({"list"}).exitCode, 3) << "no camera on any port";
+}
+
+// A port whose probe ends without a word is not looked at; the others are
+// shown as they are, and the driver library is not blamed.
+TEST_F(ScriptedCtl, AProbeThatDiesSilentlyLeavesItsPortNotLookedAt) {
+  script += "fatal_ports COM2\n";
+  const ProgramRun list = Ctl({"list"});
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_TRUE(Contains(list.out, "COM1  ZC-L2048 (type code 0x2048")) << list.out;
+  EXPECT_TRUE(Contains(list.out, "COM2  not looked at: its process reported nothing\n")) << list.out;
+  EXPECT_TRUE(Contains(list.out, "COM3  no camera opened (")) << list.out;
+  EXPECT_FALSE(Contains(list.err, "no driver library")) << list.err;
+  const ProgramRun json = Ctl({"--json", "list"});
+  JsonValue value;
+  JsonError error;
+  ASSERT_TRUE(ReadJson(json.out, value, error)) << json.out;
+  ASSERT_EQ(value.items.size(), 4u) << json.out;
+  EXPECT_EQ(Rendered(*value.items[1].Member("type")), "null");
+  EXPECT_EQ(Rendered(*value.items[1].Member("error_code")), "null");
 }
 
 #if !defined(_WIN32)

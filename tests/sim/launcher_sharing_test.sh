@@ -151,6 +151,10 @@ own_link() {
   shown=$folder reason='symbolic link'
 }
 tmp_not_sticky() { chmod 777 "$world/tmp"; shown="$world/tmp" reason='not sticky'; }
+own_runtime_open() {
+  RUNTIME="$world/my-runtime"; mkdir -m 777 "$RUNTIME"; chown "$uid:$uid" "$RUNTIME"
+  shown=$RUNTIME reason='others may write in it'
+}
 # Another user's, planted before the user's first start: with a link to a
 # port of hers, or a log that links to a file only the user may write.
 # Root passes her folder's mode; nobody cannot even change it.
@@ -171,7 +175,7 @@ run_folders() {
   local uid users=("$me")
   [ "$me" = 0 ] && users+=("$nobody")
   for uid in "${users[@]}"; do
-    for setup in own_mode_755 own_link tmp_not_sticky; do folder_case "${setup//_/-}" "$uid" "$setup"; done
+    for setup in own_mode_755 own_link tmp_not_sticky own_runtime_open; do folder_case "${setup//_/-}" "$uid" "$setup"; done
     if [ "$me" = 0 ]; then
       for setup in planted_com1 planted_log others_runtime; do folder_case "${setup//_/-}" "$uid" "$setup"; done
     else

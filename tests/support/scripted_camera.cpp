@@ -55,6 +55,8 @@ void Keep(int32_t id, ZelCamValue value) {
 
 ZelCamHandle ZELCAM_CALL Open(int32_t* typeCode, const char* port) {
   Log(std::string("Open(") + port + ",typeCode=" + std::to_string(*typeCode) + ")");
+  const auto& fatal = Camera().fatalPorts;
+  if (std::find(fatal.begin(), fatal.end(), port) != fatal.end()) std::_Exit(70);
   const auto& ports = Camera().presentPorts;
   if (std::find(ports.begin(), ports.end(), port) == ports.end()) return nullptr;
   if (Camera().opensLeft == 0) return nullptr;
@@ -116,10 +118,13 @@ int32_t ZELCAM_CALL Range(ZelCamHandle, int32_t* minLines, int32_t* maxLines) {
   Log("Range");
   Camera().seenMinIn = *minLines;
   Camera().seenMaxIn = *maxLines;
-  if (!Camera().rangeWritesOutputs) return Camera().rangeResult;
+  const bool missed = Camera().rangeFailuresLeft > 0;
+  if (missed) --Camera().rangeFailuresLeft;
+  const int32_t result = missed ? 0 : Camera().rangeResult;
+  if (!Camera().rangeWritesOutputs) return result;
   *minLines = Camera().minLines;
   *maxLines = Camera().maxLines;
-  return Camera().rangeResult;
+  return result;
 }
 int32_t ZELCAM_CALL ExposeTime(ZelCamHandle, int32_t lines) {
   Log("ExposeTime(" + std::to_string(lines) + ")");
@@ -229,6 +234,8 @@ void ApplyScript(ScriptedCamera& camera, std::istream& script, std::string& type
       camera.fullReadsLeft = number();
     } else if (key == "range") {
       camera.rangeResult = number();
+    } else if (key == "range_failures") {
+      camera.rangeFailuresLeft = number();
     } else if (key == "lines") {
       camera.minLines = number();
       camera.maxLines = number();
@@ -245,6 +252,8 @@ void ApplyScript(ScriptedCamera& camera, std::istream& script, std::string& type
       camera.memorizeResult = number();
     } else if (key == "last_error") {
       camera.lastError = number();
+    } else if (key == "fatal_ports") {
+      for (std::string port; words >> port;) camera.fatalPorts.push_back(port);
     } else if (key == "ports") {
       camera.presentPorts.clear();
       for (std::string port; words >> port;) camera.presentPorts.push_back(port);

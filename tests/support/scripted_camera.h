@@ -23,6 +23,9 @@ struct ScriptedCamera {
 
   EventLog& log;
   std::vector<std::string> presentPorts{"COM1", "COM2"};
+  // Ports whose open ends the process at once, saying nothing: a driver
+  // that crashes.
+  std::vector<std::string> fatalPorts;
   int32_t typeCode = 21;
   const char* typeName = "ZC-1000";
   int32_t closeResult = 1;
@@ -43,6 +46,9 @@ struct ScriptedCamera {
   // What CalExposeRange returns; 0 is a failed read (the outputs are still
   // written, as a driver may leave anything there when it fails).
   int32_t rangeResult = 1;
+  // Range reads that fail (return 0) before the later ones return
+  // rangeResult: a camera that misses one answer.
+  int32_t rangeFailuresLeft = 0;
   // true: a set that succeeds changes the record a full read copies out,
   // except for the ids in ignoredSets (a camera that quietly keeps its own).
   bool keepsSets = false;
