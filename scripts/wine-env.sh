@@ -51,8 +51,14 @@ wine_up() {
   # Wine's services and the desktop's own process, started here and not by
   # the first program a test runs: they would hold that test's output pipe
   # (and CTest with it) open until the last window of the run had gone.
-  wineboot >/dev/null 2>&1 || true
-  setsid wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+  # Under the Chinese locale the tests run in, whatever the caller's: the
+  # desktop's process fixes the session's system fonts ("MS Shell Dlg")
+  # for every program after it, and one started under a Western code page
+  # after the prefix had last run a Western program gave the Chinese
+  # window's tips Tahoma.
+  local desktop_locale=(LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 LOCPATH="$zelcam_root/build-win/locale")
+  env "${desktop_locale[@]}" wineboot >/dev/null 2>&1 || true
+  env "${desktop_locale[@]}" setsid wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
 }
 
 # Whether wine_setup has run for this prefix.
