@@ -58,8 +58,14 @@ win-tools:
 	+@$(stage) $@ bash -c 'cmake --preset windows >/dev/null && $(build) cmake --build --preset windows --target drive-panel drive-installer print-version-info probe_search'
 win-build: win-tools
 	+@$(stage) $@ $(build) cmake --build --preset windows
+# The suite under Wine takes longest (its windows one at a time on the one
+# display): skipped, as the packages are, while the tree's content is that
+# of its last pass.
+win_tests_stamp := build/.win-tests-passed
 win-tests: win-build build
-	@$(stage) $@ scripts/virtual-display.sh scripts/windows-tests.sh
+	@$(stage) $@ bash -c '. scripts/tree-state.sh && stamp_matches $(win_tests_stamp) && \
+	  echo "unchanged since their last pass" | tee "$$STAGE_NOTE" || \
+	  { scripts/virtual-display.sh scripts/windows-tests.sh && stamp_write $(win_tests_stamp); }'
 
 # dist/: the packages (./package.sh), the Debian and the Windows ones built
 # side by side and each checked end to end (scripts/package-tests.sh: the
