@@ -312,7 +312,9 @@ kill_round() {
   stop_program "$world" first
   stop_program "$world" second
   local gain status=0
-  gain=$(in_world "$world" "$me" "$standin" zelcam-ctl COM3 get gain 2>&1) || status=$?
+  # (A short reply deadline: nothing answers on COM3, and only the
+  # outcome is looked at.)
+  gain=$(ZELCAM_TIMEOUT_MS=50 in_world "$world" "$me" "$standin" zelcam-ctl COM3 get gain 2>&1) || status=$?
   local problem=
   for name in first second; do
     case $victim in emulator | "$name".*) continue ;; esac
