@@ -16,6 +16,7 @@
 #include "res/resource_ids.h"
 #include "support/build_tree.h"
 #include "support/scripted_camera.h"
+#include "support/win32_dialog_driver.h"
 #include "ui/win32/dpi_scaling.h"
 #include "ui/win32/minimized_icon.h"
 #include "ui/win32/whole_number.h"
@@ -32,13 +33,10 @@ using zelcam::CameraDriver;
 using zelcam::testing::EventLog;
 using zelcam::testing::LoaderLog;
 using zelcam::testing::MakeRecord;
+using zelcam::testing::DialogDriver;
 using zelcam::testing::ScriptedCamera;
-
-std::wstring TextOf(HWND window) {
-  wchar_t text[512] = L"";
-  GetWindowTextW(window, text, 512);
-  return text;
-}
+using zelcam::testing::TextOf;
+using zelcam::testing::Watcher;
 
 HICON ResourceIcon(int id) {
   return static_cast<HICON>(
@@ -98,62 +96,7 @@ IconImage ResourceImage(int id, int size) {
 
 HCURSOR SystemCursor(int id) { return LoadCursorW(nullptr, MAKEINTRESOURCEW(id)); }
 
-// Runs check on every top-level dialog of this thread other than skip,
-// from inside whatever modal loop is running, until it returns true.
-class ModalWatcher {
- public:
-  using Check = std::function<bool(HWND dialog)>;
-  ModalWatcher(HWND skip, Check check) : skip_(skip), check_(std::move(check)) {
-    current_ = this;
-    timer_ = SetTimer(nullptr, 0, 20, &ModalWatcher::Tick);
-  }
-  ~ModalWatcher() {
-    KillTimer(nullptr, timer_);
-    current_ = nullptr;
-  }
-  // Whether a dialog matched.
-  bool done() const { return done_; }
-
- private:
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    ModalWatcher* self = current_;
-    if (self == nullptr || self->done_ || self->gaveUp_) return;
-    EnumThreadWindows(GetCurrentThreadId(), &ModalWatcher::Visit, reinterpret_cast<LPARAM>(self));
-    if (++self->ticks_ > 250) self->GiveUp();
-  }
-  static BOOL CALLBACK Visit(HWND window, LPARAM context) {
-    auto* self = reinterpret_cast<ModalWatcher*>(context);
-    wchar_t className[16] = L"";
-    GetClassNameW(window, className, 16);
-    if (window == self->skip_ || !IsWindowVisible(window) || std::wstring(className) != L"#32770")
-      return TRUE;
-    if (self->check_(window)) {
-      self->done_ = true;
-      return FALSE;
-    }
-    return TRUE;
-  }
-  // Ends a box that never matched, so that the test fails instead of hanging.
-  void GiveUp() {
-    gaveUp_ = true;
-    EnumThreadWindows(GetCurrentThreadId(), &ModalWatcher::Cancel, reinterpret_cast<LPARAM>(skip_));
-  }
-  static BOOL CALLBACK Cancel(HWND window, LPARAM skip) {
-    if (window != reinterpret_cast<HWND>(skip) && IsWindowVisible(window))
-      PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-    return TRUE;
-  }
-
-  static inline ModalWatcher* current_ = nullptr;
-  HWND skip_;
-  Check check_;
-  UINT_PTR timer_ = 0;
-  int ticks_ = 0;
-  bool done_ = false;
-  bool gaveUp_ = false;
-};
-
-class Win32Window : public ::testing::Test {
+class Win32Window : public ::testing::Test, protected DialogDriver {
  protected:
   void SetUp() override {
     camera = std::make_unique<ScriptedCamera>(log);
@@ -175,59 +118,12 @@ class Win32Window : public ::testing::Test {
     camera.reset();
   }
 
-  // The message loop a modeless dialog gets: dialog keys through the
-  // dialog manager.
-  void Pump() {
-    MSG msg;
-    for (int round = 0; round < 3; ++round) {
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (IsWindow(window) && IsDialogMessageW(window, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      }
-      Sleep(1);
-    }
-  }
-  HWND Control(int id) const { return GetDlgItem(window, id); }
-  void Focus(int id) {
-    SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(id)), TRUE);
-    Pump();
-  }
-  // A key as the keyboard delivers it, to the focused control.
-  void Key(UINT key) {
-    HWND focus = GetFocus();
-    PostMessageW(focus, WM_KEYDOWN, key, 1);
-    PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
-    Pump();
-  }
   void Type(int id, const std::wstring& text) {
     Focus(id);
     SendMessageW(Control(id), EM_SETSEL, 0, -1);
     Key(VK_DELETE);
     for (wchar_t c : text) PostMessageW(GetFocus(), WM_CHAR, c, 1);
     Pump();
-  }
-  void Click(int id) {
-    SendMessageW(Control(id), BM_CLICK, 0, 0);
-    Pump();
-  }
-  // What a user does: the list's arrow keys make the choice.
-  void ChoosePort(int index) {
-    Focus(IDC_PORT);
-    while (static_cast<int>(SendMessageW(Control(IDC_PORT), CB_GETCURSEL, 0, 0)) < index) {
-      const LRESULT before = SendMessageW(Control(IDC_PORT), CB_GETCURSEL, 0, 0);
-      Key(VK_DOWN);
-      if (SendMessageW(Control(IDC_PORT), CB_GETCURSEL, 0, 0) == before) break;
-    }
-  }
-  bool Checked(int id) const { return IsDlgButtonChecked(window, id) == BST_CHECKED; }
-  int Selection(int id) const { return static_cast<int>(SendMessageW(Control(id), CB_GETCURSEL, 0, 0)); }
-  std::wstring SelectedText(int id) const {
-    const int index = Selection(id);
-    if (index < 0) return L"";
-    wchar_t text[64] = L"";
-    SendMessageW(Control(id), CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
-    return text;
   }
   // The status icon shows icon id, at the size of the system's icons.
   bool IconShows(int id) const {
@@ -259,7 +155,6 @@ class Win32Window : public ::testing::Test {
   LoaderLog loaderLog;
   std::unique_ptr<CameraDriver> driver;
   std::unique_ptr<CameraExampleDlg> dlg;
-  HWND window = nullptr;
   std::vector<std::wstring> messages;
   std::vector<HCURSOR> cursorsDuringMessages;
 };
@@ -496,7 +391,7 @@ TEST_F(Win32Window, AboutBoxFromTheSystemMenu) {
   std::wstring caption, version;
   bool closed = false;
   {
-    ModalWatcher watcher(window, [&](HWND about) {
+    Watcher watcher(window, [&](HWND about) {
       caption = TextOf(about);
       for (HWND child = GetWindow(about, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
         if (TextOf(child).rfind(L"Zel Camera Example", 0) == 0) version = TextOf(child);
@@ -532,7 +427,7 @@ TEST_P(Win32AboutBox, IsOwnedByThePanelAndEnds) {
   bool panelEnabled = true;
   bool stayed = false;
   {
-    ModalWatcher watcher(window, [&](HWND about) {
+    Watcher watcher(window, [&](HWND about) {
       if (++ticks == 1) {
         owner = GetWindow(about, GW_OWNER);
         panelEnabled = IsWindowEnabled(window) != FALSE;
@@ -761,7 +656,7 @@ TEST(Win32MessageBox, HasOneButtonAndTheWindowsCaption) {
   ASSERT_NE(dlg.Create(), nullptr);
   std::wstring caption, text;
   int buttons = 0;
-  ModalWatcher watcher(dlg.window(), [&](HWND box) {
+  Watcher watcher(dlg.window(), [&](HWND box) {
     caption = TextOf(box);
     for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
       wchar_t className[16] = L"";
@@ -1047,7 +942,7 @@ TEST(Win32MessageBox, ShowsTheArrowOverABusyPanel) {
   ASSERT_NE(dlg.Create(), nullptr);
   HWND panel = dlg.window();
   HCURSOR overPanel = nullptr;
-  ModalWatcher watcher(panel, [&](HWND box) {
+  Watcher watcher(panel, [&](HWND box) {
     SendMessageW(panel, WM_SETCURSOR, reinterpret_cast<WPARAM>(panel), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     overPanel = GetCursor();
     SendMessageW(box, WM_COMMAND, IDOK, 0);
@@ -1221,7 +1116,7 @@ TEST_F(Win32Window, TheAboutBoxFollowsAMoveToAnotherDpi) {
   LONG textFont = 0;
   IconImage icon;
   RECT box = {}, asked = {};
-  ModalWatcher watcher(window, [&](HWND about) {
+  Watcher watcher(window, [&](HWND about) {
     GetWindowRect(about, &asked);
     asked.right = asked.left + (asked.right - asked.left) * 2;
     asked.bottom = asked.top + (asked.bottom - asked.top) * 2;

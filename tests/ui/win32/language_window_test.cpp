@@ -15,6 +15,7 @@
 #include "res/string_table.h"
 #include "support/scripted_camera.h"
 #include "support/test_language.h"
+#include "support/win32_dialog_driver.h"
 #include "ui/win32/resource_language.h"
 #include "ui/win32/wide_text.h"
 #include "ui/win32/zel camera exampledlg.h"
@@ -26,13 +27,8 @@
 namespace {
 
 using zelcam::res::Language;
+using zelcam::testing::TextOf;
 using zelcam::win32::Utf8ToWide;
-
-std::wstring TextOf(HWND window) {
-  wchar_t text[512] = L"";
-  GetWindowTextW(window, text, 512);
-  return text;
-}
 
 std::wstring Expected(int stringId) {
   return Utf8ToWide(zelcam::res::LoadResourceString(stringId, zelcam::testing::ExpectedLanguage()));
@@ -121,7 +117,7 @@ BOOL CALLBACK FindTips(HWND candidate, LPARAM found) {
 
 INT_PTR CALLBACK PlainDialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
-class Win32Language : public ::testing::Test {
+class Win32Language : public ::testing::Test, protected zelcam::testing::DialogDriver {
  protected:
   void SetUp() override {
     camera = std::make_unique<zelcam::testing::ScriptedCamera>(log);
@@ -139,22 +135,6 @@ class Win32Language : public ::testing::Test {
     camera.reset();
     zelcam::res::SetCurrentLanguage(Language::Chinese);
   }
-  void Pump() {
-    MSG msg;
-    for (int round = 0; round < 3; ++round) {
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (IsWindow(window) && IsDialogMessageW(window, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      }
-      Sleep(1);
-    }
-  }
-  HWND Control(int id) const { return GetDlgItem(window, id); }
-  void Click(int id) {
-    SendMessageW(Control(id), BM_CLICK, 0, 0);
-    Pump();
-  }
   void Type(int id, const wchar_t* text) {
     SetWindowTextW(Control(id), text);
     Pump();
@@ -171,7 +151,6 @@ class Win32Language : public ::testing::Test {
   zelcam::testing::LoaderLog loaderLog;
   std::unique_ptr<zelcam::CameraDriver> driver;
   std::unique_ptr<CameraExampleDlg> dlg;
-  HWND window = nullptr;
   std::vector<std::wstring> messages;
 };
 

@@ -20,6 +20,7 @@
 #include "support/scripted_camera.h"
 #include "support/scripted_ctl.h"
 #include "support/test_language.h"
+#include "support/win32_dialog_driver.h"
 #include "ui/win32/wide_text.h"
 #include "ui/win32/zel camera exampledlg.h"
 
@@ -29,6 +30,8 @@
 namespace {
 
 using zelcam::CameraDriver;
+using zelcam::testing::ClassOf;
+using zelcam::testing::DialogDriver;
 using zelcam::testing::EventLog;
 using zelcam::testing::LoaderLog;
 using zelcam::testing::MakeRecord;
@@ -36,22 +39,12 @@ using zelcam::testing::ReadWholeFile;
 using zelcam::testing::RunScriptedCtl;
 using zelcam::testing::ScriptedCamera;
 using zelcam::testing::TemporaryFolder;
+using zelcam::testing::TextOf;
+using zelcam::testing::Watcher;
 using zelcam::testing::WriteWholeFile;
 using zelcam::win32::SettingsFileActions;
 using zelcam::win32::Utf8ToWide;
 using FileChoice = SettingsFileActions::FileChoice;
-
-std::wstring TextOf(HWND window) {
-  wchar_t text[512] = L"";
-  GetWindowTextW(window, text, 512);
-  return text;
-}
-
-std::wstring ClassOf(HWND window) {
-  wchar_t name[32] = L"";
-  GetClassNameW(window, name, 32);
-  return name;
-}
 
 // A settings file as zelcam-ctl writes one, from the scripted camera's type.
 std::string SettingsText(const std::string& mode, int fps, int exposureUs, int gain, int typeCode = 21,
@@ -67,56 +60,6 @@ std::string SettingsText(const std::string& mode, int fps, int exposureUs, int g
          "}\n";
 }
 
-// Runs step on this thread's visible top-level windows of class className
-// (other than skip) from inside whatever modal loop is running (a menu's,
-// a dialog's), every 20 ms, until it returns true or five seconds pass.
-class Watcher {
- public:
-  using Step = std::function<bool(HWND window)>;
-  Watcher(const wchar_t* className, HWND skip, Step step)
-      : className_(className), skip_(skip), step_(std::move(step)) {
-    current_ = this;
-    timer_ = SetTimer(nullptr, 0, 20, &Watcher::Tick);
-  }
-  ~Watcher() {
-    KillTimer(nullptr, timer_);
-    current_ = nullptr;
-  }
-  bool done() const { return done_; }
-
- private:
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    Watcher* self = current_;
-    if (self == nullptr || self->done_ || self->ticks_ > 250) return;
-    EnumThreadWindows(GetCurrentThreadId(), &Watcher::Visit, reinterpret_cast<LPARAM>(self));
-    if (++self->ticks_ > 250 && !self->done_) {
-      // Whatever is up, so that the test fails instead of hanging.
-      EndMenu();
-      EnumThreadWindows(GetCurrentThreadId(), &Watcher::Cancel, reinterpret_cast<LPARAM>(self->skip_));
-    }
-  }
-  static BOOL CALLBACK Visit(HWND window, LPARAM context) {
-    auto* self = reinterpret_cast<Watcher*>(context);
-    if (window == self->skip_ || !IsWindowVisible(window) || ClassOf(window) != self->className_) return TRUE;
-    if (!self->step_(window)) return TRUE;
-    self->done_ = true;
-    return FALSE;
-  }
-  static BOOL CALLBACK Cancel(HWND window, LPARAM skip) {
-    if (window != reinterpret_cast<HWND>(skip) && IsWindowVisible(window) && ClassOf(window) == L"#32770")
-      PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-    return TRUE;
-  }
-
-  static inline Watcher* current_ = nullptr;
-  std::wstring className_;
-  HWND skip_;
-  Step step_;
-  UINT_PTR timer_ = 0;
-  int ticks_ = 0;
-  bool done_ = false;
-};
-
 // One item of the system menu as it showed.
 struct MenuItem {
   UINT id;
@@ -125,7 +68,7 @@ struct MenuItem {
   bool greyed;
 };
 
-class Win32SettingsFiles : public ::testing::Test {
+class Win32SettingsFiles : public ::testing::Test, protected DialogDriver {
  protected:
   void SetUp() override {
     camera = std::make_unique<ScriptedCamera>(log);
@@ -159,47 +102,6 @@ class Win32SettingsFiles : public ::testing::Test {
     camera.reset();
   }
 
-  void Pump() {
-    MSG msg;
-    for (int round = 0; round < 3; ++round) {
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (IsWindow(window) && IsDialogMessageW(window, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      }
-      Sleep(1);
-    }
-  }
-  HWND Control(int id) const { return GetDlgItem(window, id); }
-  void Focus(int id) {
-    SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(id)), TRUE);
-    Pump();
-  }
-  void Key(UINT key) {
-    HWND focus = GetFocus();
-    PostMessageW(focus, WM_KEYDOWN, key, 1);
-    PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
-    Pump();
-  }
-  void Click(int id) {
-    SendMessageW(Control(id), BM_CLICK, 0, 0);
-    Pump();
-  }
-  void ChoosePort(int index) {
-    Focus(IDC_PORT);
-    while (static_cast<int>(SendMessageW(Control(IDC_PORT), CB_GETCURSEL, 0, 0)) < index) {
-      const LRESULT before = SendMessageW(Control(IDC_PORT), CB_GETCURSEL, 0, 0);
-      Key(VK_DOWN);
-      if (SendMessageW(Control(IDC_PORT), CB_GETCURSEL, 0, 0) == before) break;
-    }
-  }
-  bool Checked(int id) const { return IsDlgButtonChecked(window, id) == BST_CHECKED; }
-  std::wstring SelectedRate() const {
-    const LRESULT index = SendMessageW(Control(IDC_FRAME_RATE), CB_GETCURSEL, 0, 0);
-    wchar_t text[16] = L"";
-    if (index >= 0) SendMessageW(Control(IDC_FRAME_RATE), CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
-    return text;
-  }
   std::vector<std::string> Sets() const {
     std::vector<std::string> sets;
     std::copy_if(log.begin(), log.end(), std::back_inserter(sets),
@@ -270,7 +172,6 @@ class Win32SettingsFiles : public ::testing::Test {
   LoaderLog loaderLog;
   std::unique_ptr<CameraDriver> driver;
   std::unique_ptr<CameraExampleDlg> dlg;
-  HWND window = nullptr;
   TemporaryFolder folder;
   std::vector<std::wstring> messages;
   std::vector<std::wstring> questions;
@@ -406,7 +307,7 @@ TEST_F(Win32SettingsFiles, LoadAppliesAZelcamCtlFileAndShowsTheReadBack) {
   EXPECT_EQ(TextOf(Control(IDC_GAIN)), L"500");
   EXPECT_EQ(TextOf(Control(IDC_EXPOSURE)), L"3000");
   EXPECT_TRUE(Checked(IDC_MODE_EDGE_TRIGGER));
-  EXPECT_EQ(SelectedRate(), L"60");
+  EXPECT_EQ(SelectedText(IDC_FRAME_RATE), L"60");
   ExpectArrowWhileBoxesWaited();
 }
 
@@ -507,7 +408,7 @@ TEST_F(Win32SettingsFiles, RefusedAndClampedValuesAreSaid) {
                                                  L"窗口显示的是摄像机现在的设置。"}));
   EXPECT_EQ(TextOf(Control(IDC_EXPOSURE)), L"4000");
   EXPECT_EQ(TextOf(Control(IDC_GAIN)), L"100");
-  EXPECT_EQ(SelectedRate(), L"50");
+  EXPECT_EQ(SelectedText(IDC_FRAME_RATE), L"50");
   ExpectArrowWhileBoxesWaited();
 }
 
