@@ -21,6 +21,7 @@
 #include "res/dialog_template.h"
 #include "res/language.h"
 #include "res/resource_ids.h"
+#include "support/qt_widget_watch.h"
 #include "support/scripted_camera.h"
 #include "ui/qt/dialog_builder.h"
 #include "ui/qt/dialog_font.h"
@@ -34,6 +35,7 @@ using zelcam::testing::EventLog;
 using zelcam::testing::LoaderLog;
 using zelcam::testing::MakeRecord;
 using zelcam::testing::ScriptedCamera;
+using zelcam::testing::WhenShown;
 
 class CameraExampleDlgTest : public QObject {
   Q_OBJECT
@@ -602,22 +604,12 @@ void CameraExampleDlgTest::realBoxShowsTheArrowOverABusyPanel() {
   QVERIFY(QTest::qWaitForWindowExposed(&panel));
   int shapeDuring = -2;
   QString text;
-  QTimer poll;
-  poll.setInterval(10);
-  int ticks = 0;
-  connect(&poll, &QTimer::timeout, this, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) {
-      if (++ticks > 300) poll.stop();
-      return;
-    }
+  const auto watch = WhenShown<QMessageBox>(&QApplication::activeModalWidget, [&](QMessageBox* box) {
     const QCursor* cursor = QApplication::overrideCursor();
     shapeDuring = cursor != nullptr ? int(cursor->shape()) : -1;
     text = box->text();
     box->button(QMessageBox::Ok)->click();
-    poll.stop();
   });
-  poll.start();
   panel.ShowBusyCursor();
   panel.ShowMessage("设置增益失败");
   QVERIFY(QApplication::overrideCursor() != nullptr);
@@ -780,20 +772,10 @@ void CameraExampleDlgTest::englishMessages() {
   panel.show();
   QVERIFY(QTest::qWaitForWindowExposed(&panel));
   QString button;
-  QTimer poll;
-  poll.setInterval(10);
-  int ticks = 0;
-  connect(&poll, &QTimer::timeout, this, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) {
-      if (++ticks > 300) poll.stop();
-      return;
-    }
+  const auto watch = WhenShown<QMessageBox>(&QApplication::activeModalWidget, [&](QMessageBox* box) {
     button = box->button(QMessageBox::Ok)->text();
     box->button(QMessageBox::Ok)->click();
-    poll.stop();
   });
-  poll.start();
   panel.ShowMessage("Setting the gain failed");
   QCOMPARE(button, QString("OK"));
 }

@@ -21,6 +21,7 @@
 #include "res/language.h"
 #include "res/resource_ids.h"
 #include "support/emulator_process.h"
+#include "support/qt_widget_watch.h"
 #include "support/scripted_camera.h"
 #include "support/scripted_ctl.h"
 #include "ui/qt/zel camera exampledlg.h"
@@ -35,6 +36,7 @@ using zelcam::testing::MakeRecord;
 using zelcam::testing::ReadWholeFile;
 using zelcam::testing::RunScriptedCtl;
 using zelcam::testing::ScriptedCamera;
+using zelcam::testing::WhenShown;
 using zelcam::testing::TemporaryFolder;
 using zelcam::testing::WriteWholeFile;
 using zelcam::ui::SettingsFileActions;
@@ -138,16 +140,7 @@ class SettingsFileActionsTest : public QObject {
   QList<MenuItem> openMenu(Qt::Key key = Qt::Key_Menu, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                            std::function<void(QMenu*)> act = {}) {
     QList<MenuItem> items;
-    QTimer poll;
-    poll.setInterval(10);
-    int ticks = 0;
-    connect(&poll, &QTimer::timeout, this, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (menu == nullptr) {
-        if (++ticks > 300) poll.stop();
-        return;
-      }
-      poll.stop();
+    const auto watch = WhenShown<QMenu>(&QApplication::activePopupWidget, [&](QMenu* menu) {
       QAccessibleInterface* face = QAccessible::queryAccessibleInterface(menu);
       const QList<QAction*> actions = menu->actions();
       for (int i = 0; i < actions.size(); ++i) {
@@ -165,10 +158,9 @@ class SettingsFileActionsTest : public QObject {
           QTest::keyClick(menu, Qt::Key_Escape);
       });
     });
-    poll.start();
     QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : dlg.get();
     QTest::keyClick(focus, key, modifiers);
-    if (!QTest::qWaitFor([&] { return QApplication::activePopupWidget() == nullptr && !poll.isActive(); }))
+    if (!QTest::qWaitFor([&] { return QApplication::activePopupWidget() == nullptr && !watch->isActive(); }))
       QTest::qFail("the menu did not close", __FILE__, __LINE__);
     return items;
   }
@@ -580,25 +572,15 @@ void SettingsFileActionsTest::theBoxShowsTheFilesWordsAsPlainText() {
   WriteWholeFile(path, text.toStdString());
   QString shown;
   Qt::TextFormat format = Qt::RichText;
-  QTimer poll;
-  poll.setInterval(10);
-  int ticks = 0;
-  connect(&poll, &QTimer::timeout, this, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) {
-      if (++ticks > 300) poll.stop();
-      return;
-    }
+  const auto watch = WhenShown<QMessageBox>(&QApplication::activeModalWidget, [&](QMessageBox* box) {
     shown = box->text();
     format = box->textFormat();
     box->button(QMessageBox::Ok)->click();
-    poll.stop();
   });
-  poll.start();
   panel.settingsFileActions().setFileChooser(
       [&](SettingsFileActions::FileChoice) { return QString::fromStdString(path); });
   panel.settingsFileActions().loadAction()->trigger();
-  QTRY_VERIFY(!poll.isActive());
+  QTRY_VERIFY(!watch->isActive());
   QVERIFY2(shown.contains("“<b>bold</b>”"), qPrintable(shown));
   QCOMPARE(format, Qt::PlainText);
 }
