@@ -35,6 +35,15 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+// In a forked child: zelcam-ctl with arguments in place of this process.
+[[noreturn]] void ExecCtl(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>(build_tree::kCtlExecutable)};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  execv(build_tree::kCtlExecutable, argv.data());
+  _exit(127);
+}
+
 class ZelcamCtl : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -72,11 +81,7 @@ class ZelcamCtl : public ::testing::Test {
         unsetenv("LD_LIBRARY_PATH");
       }
       if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(126);
-      std::vector<char*> argv{const_cast<char*>(zelcam::testing::build_tree::kCtlExecutable)};
-      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-      argv.push_back(nullptr);
-      execv(zelcam::testing::build_tree::kCtlExecutable, argv.data());
-      _exit(127);
+      ExecCtl(arguments);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -94,11 +99,7 @@ class ZelcamCtl : public ::testing::Test {
       if (!freopen((folder / (name + ".out")).c_str(), "w", stdout) ||
           !freopen((folder / (name + ".err")).c_str(), "w", stderr))
         _exit(126);
-      std::vector<char*> argv{const_cast<char*>(zelcam::testing::build_tree::kCtlExecutable)};
-      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-      argv.push_back(nullptr);
-      execv(zelcam::testing::build_tree::kCtlExecutable, argv.data());
-      _exit(127);
+      ExecCtl(arguments);
     }
     return pid;
   }
