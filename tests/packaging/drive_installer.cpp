@@ -151,6 +151,22 @@ void Pause(DWORD milliseconds) { Sleep(milliseconds); }
 constexpr int kDescriptionId = 1043;  // the components page's description
 constexpr int kRunCheckBoxId = 1203;  // the finish page's "run" box
 
+// What the main window shows: its inner page, and each visible control of
+// it with its text and, for a button, whether it is checked. A page fills
+// in its controls one by one after it appears (the finish page its "run"
+// box), so it is read once this has stayed the same for a while.
+std::wstring PageState(HWND main) {
+  HWND page = InnerPage(main);
+  std::wstring state = std::to_wstring(reinterpret_cast<UINT_PTR>(page));
+  if (page == nullptr) return state;
+  for (HWND control : Children(page)) {
+    if (!IsWindowVisible(control)) continue;
+    state += L"\n" + TextOf(control);
+    if (ClassOf(control) == L"Button") state += std::to_wstring(SendMessageW(control, BM_GETCHECK, 0, 0));
+  }
+  return state;
+}
+
 // Prints the page; returns its texts, to look for --stop-at in.
 std::wstring PrintPage(HWND main, HWND page, HANDLE process, bool keepRun) {
   std::wstring all;
@@ -280,14 +296,18 @@ int main(int argc, char** argv) {
         PostMessageW(next, BM_CLICK, 0, 0);
       continue;
     }
-    // The page's texts filled in, and no other page after it already (the
-    // installation's own page moves on by itself).
-    for (HWND shown = nullptr; shown != page;) {
+    // The page's controls filled in, and no other page after it already
+    // (the installation's own page moves on by itself): the same for half
+    // a second, or, for a page whose texts keep changing, after ten.
+    std::wstring state = PageState(main);
+    for (int round = 0; round < 20; ++round) {
       Pause(500);
-      shown = page;
-      page = InnerPage(main);
+      const std::wstring now = PageState(main);
+      if (now == state) break;
+      state = now;
     }
-    if (page == nullptr) continue;
+    page = InnerPage(main);
+    if (page == nullptr || page == lastPage) continue;
     lastPage = page;
     const std::wstring texts = PrintPage(main, page, program.hProcess, keepRun);
     if (!stopAt.empty() && texts.find(stopAt) != std::wstring::npos) {
