@@ -437,7 +437,7 @@ if ! $linux_only; then
     local file=$1 locale=$2; shift 2
     LANG=$locale LC_ALL=$locale LOCPATH="$PWD/build-win/locale" wine "$drive_installer" "$@" >"$file" 2>&1 || true
   }
-  drive() {  # drive OUT LOCALE OPTION... PROGRAM ARGUMENT...: its pages, printed
+  drive() {  # drive OUT LOCALE OPTION... PROGRAM ARGUMENT...: its pages, printed and kept in OUT
     local out=$1; shift
     drive_into "$out" "$@"
     sed 's/\r$//' "$out"
@@ -459,7 +459,7 @@ if ! $linux_only; then
 
   if windows_part pages; then
     use_prefix "$scratch/wine-prefix-pages"
-    said=$(drive "$scratch/pages.out" zh_CN.UTF-8 "$setup")
+    said=$(drive "$scratch/chinese-pages.out" zh_CN.UTF-8 "$setup")
     expect "the Chinese installer shows the project's licence" contains "$said" "^  text: .*${license_line}"
     expect "the Chinese installer names the panel in Chinese" \
       contains "$said" "^  item: Zel Camera Example 控制面板 = 控制面板，以及在命令行中完成同样操作的 zelcam-ctl。"
@@ -481,12 +481,12 @@ if ! $linux_only; then
       contains "$said" "^box: Zel Camera Example 或 zelcam-ctl.exe 正在从 C:\\\\Program Files\\\\Zel Camera Example 运行。"
     expect "an install while the panel runs goes on after Retry once it has ended" contains "$said" "^exit: 0$"
     start_panel
-    said=$(drive "$scratch/pages.out" C.UTF-8 --answer=cancel "$program_dir/Uninstall.exe" '_?=C:\Program Files\Zel Camera Example')
+    said=$(drive "$scratch/uninstall-cancelled.out" C.UTF-8 --answer=cancel "$program_dir/Uninstall.exe" '_?=C:\Program Files\Zel Camera Example')
     expect "an uninstall while the panel runs asks to close it" contains "$said" "^box: Zel Camera Example or zelcam-ctl.exe is running"
     expect "an uninstall cancelled then exits 1 and removes nothing" \
       test "$(grep '^exit:' <<<"$said")" = "exit: 1" -a -f "$panel_exe"
     close_panel
-    said=$(drive "$scratch/pages.out" C.UTF-8 "$program_dir/Uninstall.exe" '_?=C:\Program Files\Zel Camera Example')
+    said=$(drive "$scratch/uninstall.out" C.UTF-8 "$program_dir/Uninstall.exe" '_?=C:\Program Files\Zel Camera Example')
     expect "the interactive uninstall works" contains "$said" "^exit: 0$"
     expect "the interactive uninstall removes the panel" test ! -e "$panel_exe"
     wine_down
